@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every tree and runs every test.
+# Exit status 0 only when all tests pass.
+set -uo pipefail
+cd "$(dirname "$0")"
+
+./tools/install-deps.sh || exit 1
+./tools/configure-trees.sh || exit 1
+
+prefix=$PWD/build/win32/wineprefix
+./tools/wine-run.sh "$prefix" --prepare
+trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
+
+passed=0
+failed=0
+run_tree() {  # run_tree DIR [wrapper...]
+  local dir=$1
+  shift
+  echo "== tests in $dir"
+  "$@" ctest --test-dir "$dir" --output-on-failure -j2 | tee "$dir/ctest.log"
+  local p f
+  p=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -1)
+  if [ -z "$p" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  f=$(sed -E 's/.*passed, ([0-9]+) tests failed out of ([0-9]+)/\1/' <<<"$p")
+  local total
+  total=$(sed -E 's/.*out of ([0-9]+)/\1/' <<<"$p")
+  passed=$((passed + total - f))
+  failed=$((failed + f))
+}
+
+run_tree build/native
+run_tree build/fuzz
+if [ -n "${DISPLAY:-}" ]; then
+  run_tree build/win32
+else
+  run_tree build/win32 xvfb-run -a -s "-screen 0 1280x1024x24"
+fi
+
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Tuvalen needs on a Debian machine.
+# Idempotent: packages already present are not asked for again, and the package
+# lists are refreshed at most once per run.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
+  g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-utils xdotool
+  locales-all fonts-wqy-microhei imagemagick openssl python3 curl
+  file binutils-mingw-w64-i686 clang-format
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+  need_update=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ] || [ -n "${need_update:-}" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+fi

@@ -1,0 +1,396 @@
+#!/usr/bin/env python3
+"""The demo and test icon site, on loopback only.
+
+Serves over HTTPS (self-signed certificate made with the openssl command at
+start) the catalogue pages /tubiao/index.html and /tubiao/index_N.html, the
+pack detail pages /tubiao/ID.htm, and over plain HTTP (a second port) the .rar
+archives the detail pages link to: the program's file downloader accepts no
+self-signed certificate. Both ports also answer the probe paths that the tests
+use (status codes, redirects, cookies, large bodies, faulty archives).
+
+Every request served is appended to the log file (--log) as one JSON line with
+its start and end times, the method, path, header lines in order and body.
+
+    site.py [--port 8443] [--http-port 0] [--log FILE] [--ready-file FILE]
+            [--pages 288] [--packs 40] [--page-bytes 0] [--archive-bytes 65536]
+            [--fixture FILE.json]
+
+A fixture replaces parts of the generated site:
+    {"pages":    {"3": [["id", "name"], ...], "4": 404, "5": "<raw html>"},
+     "details":  {"ID": "<raw html>" | 404},
+     "archives": {"ID/telecom": {"bytes": N, "mode": "drop", "after": K}},
+     "names":    {"ID": "name"}}
+plus "packs", "page_count" and "archive_bytes" in place of the options.
+Test programs set it with POST /_control/fixture and read the log with GET
+/_control/log (POST /_control/clear-log empties it).
+Archive modes: normal, drop (close after K bytes of the announced N), stall
+(send K bytes, then nothing for a long time), nolength (no Content-Length),
+error (404 with a body).
+"""
+
+import argparse
+import base64
+import hashlib
+import http.server
+import json
+import os
+import random
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+PATTERN_SIZE = 65521  # a prime, so chunk boundaries never line up with it
+SLICE = 1 << 20
+
+
+class Site:
+    def __init__(self, args):
+        self.args = args
+        self.fixture = {}
+        if args.fixture:
+            with open(args.fixture, encoding="utf-8") as f:
+                self.fixture = json.load(f)
+        self.https_port = 0
+        self.http_port = 0
+        self.log_lock = threading.Lock()
+        self.records = []
+        self.patterns = {}
+
+    # ---- content -------------------------------------------------------
+    def host(self):
+        return f"127.0.0.1:{self.https_port}"
+
+    def pack_name(self, pack_id):
+        names = self.fixture.get("names", {})
+        if pack_id in names:
+            return names[pack_id]
+        page, k = divmod(int(pack_id) if pack_id.isdigit() else 0, 1000)
+        return f"风景图标{page}之{k}"
+
+    def page_packs(self, page):
+        packs = int(self.fixture.get("packs", self.args.packs))
+        return [(str(page * 1000 + k), None) for k in range(1, packs + 1)]
+
+    def catalogue_page(self, page):
+        pages = self.fixture.get("pages", {})
+        entry = pages.get(str(page))
+        if entry is None and (page < 1 or page > int(self.fixture.get("page_count", self.args.pages))):
+            return 404, "not found"
+        if isinstance(entry, int):
+            return entry, f"status {entry}"
+        if isinstance(entry, str):
+            return 200, entry
+        packs = entry if entry is not None else self.page_packs(page)
+        host = self.host()
+        items = []
+        for pack_id, name in packs:
+            name = name if name is not None else self.pack_name(pack_id)
+            items.append(
+                f'<li><a href="//{host}/tubiao/{pack_id}.htm" alt="{name}">'
+                f'<img src2="//{host}/tubiao/img/{pack_id}.png" /></a>'
+                f'<p>{name}</p></li>\n')
+        html = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                f"<title>图标 第{page}页</title></head><body>\n<ul class=\"packs\">\n"
+                + "".join(items) + "</ul>\n")
+        filler = self.args.page_bytes - len(html.encode("utf-8")) - 20
+        if filler > 0:
+            html += "<!-- " + ("x" * filler) + " -->\n"
+        return 200, html + "</body></html>\n"
+
+    def detail_page(self, pack_id):
+        details = self.fixture.get("details", {})
+        if pack_id in details:
+            entry = details[pack_id]
+            if isinstance(entry, int):
+                return entry, f"status {entry}"
+            return 200, entry.replace("{archive}", self.archive_base())
+        base = self.archive_base()
+        # The captured text of each link ends in exactly 22 GBK bytes behind
+        # the bare link: "' target='_blank'>" (18) and "点击" (4).
+        html = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n"
+                f"<h1>{self.pack_name(pack_id)}</h1>\n"
+                f"<a href='{base}/down/{pack_id}/telecom.rar' target='_blank'>点击电信下载</a>\n"
+                f"<a href='{base}/down/{pack_id}/unicom.rar' target='_blank'>点击联通下载</a>\n"
+                "</body></html>\n")
+        return 200, html
+
+    def archive_base(self):
+        return f"http://127.0.0.1:{self.http_port}"
+
+    def pattern(self, seed):
+        if seed not in self.patterns:
+            rnd = random.Random(hashlib.sha256(seed.encode("utf-8")).digest())
+            block = b"Rar!\x1a\x07\x00" + rnd.randbytes(PATTERN_SIZE - 7)
+            reps = SLICE // PATTERN_SIZE + 2
+            self.patterns[seed] = block * reps
+        return self.patterns[seed]
+
+    def body_bytes(self, seed, start, end):
+        """Bytes [start, end) of the endless deterministic body for seed."""
+        pat = self.pattern(seed)
+        out = bytearray()
+        pos = start
+        while pos < end:
+            off = pos % PATTERN_SIZE
+            n = min(end - pos, SLICE)
+            out += pat[off:off + n]
+            pos += n
+        return bytes(out)
+
+    # ---- log -----------------------------------------------------------
+    def log(self, record):
+        with self.log_lock:
+            self.records.append(record)
+            if self.args.log:
+                with open(self.args.log, "a", encoding="utf-8") as f:
+                    f.write(json.dumps(record, ensure_ascii=False) + "\n")
+
+    def clear_log(self):
+        with self.log_lock:
+            self.records = []
+
+    def log_text(self):
+        """The log as plain text, one block per request: a line
+        "METHOD PATH START_MS END_MS SCHEME BODY_BASE64", the header lines as
+        received, then an empty line."""
+        out = []
+        with self.log_lock:
+            for r in self.records:
+                out.append(f"{r['method']} {r['path']} {int(r['t'] * 1000)} "
+                           f"{int(r['t_end'] * 1000)} {r['scheme']} {r['body'] or '-'}\r\n")
+                out.extend(f"{k}: {v}\r\n" for k, v in r["headers"])
+                out.append("\r\n")
+        return "".join(out)
+
+
+def make_handler(site, scheme):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+        server_version = "TuvalenSite/1.0"
+
+        def log_message(self, *a):
+            pass
+
+        def handle_one_request(self):
+            self.started = time.time()
+            self.record = None
+            try:
+                super().handle_one_request()
+            except (ConnectionError, ssl.SSLError, socket.timeout):
+                self.close_connection = True
+            if self.record is not None:
+                self.record["t_end"] = time.time()
+                site.log(self.record)
+
+        def note(self, body):
+            self.record = {
+                "t": self.started, "scheme": scheme, "method": self.command,
+                "path": self.path,
+                "headers": [[k, v] for k, v in self.headers.items()],
+                "body": base64.b64encode(body).decode("ascii"),
+            }
+
+        def do_any(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            body = self.rfile.read(length) if length > 0 else b""
+            self.note(body)
+            url = urllib.parse.urlsplit(self.path)
+            query = dict(urllib.parse.parse_qsl(url.query))
+            path = url.path
+            try:
+                self.route(path, query, body)
+            except (ConnectionError, ssl.SSLError, socket.timeout):
+                self.close_connection = True
+
+        do_GET = do_POST = do_HEAD = do_PUT = do_OPTIONS = do_DELETE = do_TRACE = do_any
+
+        # ---- replies ---------------------------------------------------
+        def reply(self, status, body, ctype="text/html; charset=utf-8", headers=()):
+            if isinstance(body, str):
+                body = body.encode("utf-8")
+            self.send_response(status)
+            self.send_header("Content-Type", ctype)
+            self.send_header("Content-Length", str(len(body)))
+            for k, v in headers:
+                self.send_header(k, v)
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(body)
+
+        def route(self, path, query, body):
+            if path == "/tubiao/index.html":
+                return self.reply(*site.catalogue_page(1))
+            if path.startswith("/tubiao/index_") and path.endswith(".html"):
+                num = path[len("/tubiao/index_"):-len(".html")]
+                if num.isdigit() and str(int(num)) == num and int(num) >= 2:
+                    return self.reply(*site.catalogue_page(int(num)))
+            if path.startswith("/tubiao/") and path.endswith(".htm"):
+                return self.reply(*site.detail_page(urllib.parse.unquote(path[8:-4])))
+            if path.startswith("/down/") and path.endswith(".rar"):
+                parts = path[len("/down/"):-len(".rar")].split("/")
+                if len(parts) == 2:
+                    key = "/".join(parts)
+                    spec = dict(site.fixture.get("archives", {}).get(key, {}))
+                    spec.setdefault("bytes", site.fixture.get("archive_bytes", site.args.archive_bytes))
+                    return self.archive(key, spec)
+            if path.startswith("/files/"):
+                spec = {"bytes": int(query.get("bytes", "1024")),
+                        "mode": query.get("mode", "normal"),
+                        "after": int(query.get("after", "0")),
+                        "stall": float(query.get("stall", "600"))}
+                return self.archive(path[len("/files/"):], spec)
+            if path.startswith("/status/"):
+                code = int(path[len("/status/"):])
+                return self.reply(code, f"<html>status {code}</html>")
+            if path == "/redirect":
+                return self.reply(302, "moved", headers=[("Location", query.get("to", "/"))])
+            if path == "/setcookie":
+                return self.reply(200, "cookies", headers=[
+                    ("Set-Cookie", "sid=abc; path=/; HttpOnly"),
+                    ("Set-Cookie", "lang=zh"),
+                    ("Set-Cookie", "old=deleted; expires=Thu, 01 Jan 1970 00:00:00 GMT"),
+                ])
+            if path == "/big":
+                n = int(query.get("bytes", str(1 << 20)))
+                return self.reply(200, site.body_bytes("big", 0, n), "application/octet-stream")
+            if path.startswith("/_control/"):
+                return self.control(path[len("/_control/"):], body)
+            if path == "/echo":
+                return self.reply(200, json.dumps(self.record, ensure_ascii=False),
+                                  "application/json")
+            return self.reply(404, "<html>not found</html>")
+
+        def control(self, what, body):
+            """Lets a test program set the fixture and read the log."""
+            if what == "fixture":
+                site.fixture = json.loads(body.decode("utf-8") or "{}")
+                self.record = None
+                return self.reply(200, "ok", "text/plain")
+            if what == "clear-log":
+                site.clear_log()
+                self.record = None
+                return self.reply(200, "ok", "text/plain")
+            if what == "log":
+                self.record = None
+                return self.reply(200, site.log_text(), "text/plain; charset=utf-8")
+            return self.reply(404, "no such control")
+
+        def archive(self, seed, spec):
+            total = int(spec.get("bytes", 0))
+            mode = spec.get("mode", "normal")
+            after = int(spec.get("after", 0))
+            if mode == "error":
+                return self.reply(404, "<html>no such archive</html>")
+            start = 0
+            rng = self.headers.get("Range")
+            if rng and rng.startswith("bytes=") and mode == "normal":
+                first = rng[len("bytes="):].split("-")[0]
+                if first.isdigit():
+                    start = min(int(first), total)
+            status = 206 if start else 200
+            self.send_response(status)
+            self.send_header("Content-Type", "application/x-rar-compressed")
+            if mode == "nolength":
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(total - start))
+            if start:
+                self.send_header("Content-Range", f"bytes {start}-{total - 1}/{total}")
+            self.end_headers()
+            if self.command == "HEAD":
+                return
+            end = total
+            if mode in ("drop", "stall"):
+                end = min(after, total)
+            pos = start
+            while pos < end:
+                n = min(end - pos, SLICE)
+                self.wfile.write(site.body_bytes(seed, pos, pos + n))
+                pos += n
+            self.wfile.flush()
+            if mode == "drop":
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+            elif mode == "stall":
+                time.sleep(float(spec.get("stall", 600)))
+                self.close_connection = True
+
+    return Handler
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+
+def make_certificate(directory):
+    cert = os.path.join(directory, "site.crt")
+    key = os.path.join(directory, "site.key")
+    if not (os.path.exists(cert) and os.path.exists(key)):
+        subprocess.run(
+            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
+             "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return cert, key
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--port", type=int, default=8443, help="HTTPS port (0: any free one)")
+    ap.add_argument("--http-port", type=int, default=0, help="plain HTTP port for archives")
+    ap.add_argument("--log", help="append a JSON line per request to this file")
+    ap.add_argument("--ready-file", help="write the ports here as JSON once serving")
+    ap.add_argument("--pages", type=int, default=288)
+    ap.add_argument("--packs", type=int, default=40, help="packs per catalogue page")
+    ap.add_argument("--page-bytes", type=int, default=0, help="pad catalogue pages to this size")
+    ap.add_argument("--archive-bytes", type=int, default=65536)
+    ap.add_argument("--fixture")
+    ap.add_argument("--cert-dir", help="where the certificate is kept (default: a temp dir)")
+    args = ap.parse_args()
+
+    site = Site(args)
+    cert_dir = args.cert_dir or tempfile.mkdtemp(prefix="tuvalen-site-")
+    os.makedirs(cert_dir, exist_ok=True)
+    cert, key = make_certificate(cert_dir)
+
+    https = Server(("127.0.0.1", args.port), make_handler(site, "https"))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    # The handshake happens on first read, in the request thread, so a slow
+    # client never holds up accepting the next one.
+    https.socket = context.wrap_socket(https.socket, server_side=True,
+                                       do_handshake_on_connect=False)
+    plain = Server(("127.0.0.1", args.http_port), make_handler(site, "http"))
+    site.https_port = https.server_address[1]
+    site.http_port = plain.server_address[1]
+
+    for server in (https, plain):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    ready = {"https_port": site.https_port, "http_port": site.http_port, "pid": os.getpid()}
+    if args.ready_file:
+        tmp = args.ready_file + ".part"
+        with open(tmp, "w") as f:
+            json.dump(ready, f)
+        os.replace(tmp, args.ready_file)
+    print(f"site ready: https://127.0.0.1:{site.https_port}/tubiao/index.html "
+          f"(archives on http://127.0.0.1:{site.http_port})", flush=True)
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *a: stop.set())
+    signal.signal(signal.SIGINT, lambda *a: stop.set())
+    stop.wait()
+    https.shutdown()
+    plain.shutdown()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
