@@ -95,9 +95,8 @@ std::string Trim(std::string_view s) {
   std::size_t end = begin;  // one past the last non-blank character
   for (std::size_t i = begin; i < s.size();) {
     std::size_t n = CharLength(s, i);
-    bool blank = (n == 1 && s[i] == ' ') ||
-                 (n == 2 && static_cast<unsigned char>(s[i]) == 0xA1 &&
-                  static_cast<unsigned char>(s[i + 1]) == 0xA1);
+    bool blank = (n == 1 && s[i] == ' ') || (n == 2 && static_cast<unsigned char>(s[i]) == 0xA1 &&
+                                             static_cast<unsigned char>(s[i + 1]) == 0xA1);
     i += n;
     if (!blank) end = i;
   }
@@ -166,11 +165,16 @@ std::int32_t IntegerValue(std::string_view s) {
     unsigned char c = s[i];
     if (CharLength(s, i) == 2) {
       unsigned char t = s[i + 1];
-      if (c == 0xA3 && t >= 0xB0 && t <= 0xB9) folded += static_cast<char>('0' + (t - 0xB0));
-      else if (c == 0xA3 && t == 0xAB) folded += '+';
-      else if (c == 0xA3 && t == 0xAD) folded += '-';
-      else if (c == 0xA1 && t == 0xA1) folded += ' ';
-      else folded += '\x01';  // any other character ends the number
+      if (c == 0xA3 && t >= 0xB0 && t <= 0xB9)
+        folded += static_cast<char>('0' + (t - 0xB0));
+      else if (c == 0xA3 && t == 0xAB)
+        folded += '+';
+      else if (c == 0xA3 && t == 0xAD)
+        folded += '-';
+      else if (c == 0xA1 && t == 0xA1)
+        folded += ' ';
+      else
+        folded += '\x01';  // any other character ends the number
       i += 2;
     } else {
       folded += static_cast<char>(c);

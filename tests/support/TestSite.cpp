@@ -15,8 +15,7 @@ std::string Env(const char* name) {
 }
 
 std::string DecodeBase64(std::string_view in) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   unsigned value = 0;
   int bits = 0;
@@ -93,8 +92,8 @@ std::vector<Request> Log() {
     pos = lineEnd + 2;
     Request r;
     char method[32], path[2048], scheme[16], body[8192];
-    if (std::sscanf(first.c_str(), "%31s %2047s %lld %lld %15s %8191s", method, path, &r.startMs,
-                    &r.endMs, scheme, body) != 6)
+    if (std::sscanf(first.c_str(), "%31s %2047s %lld %lld %15s %8191s", method, path, &r.startMs, &r.endMs,
+                    scheme, body) != 6)
       break;
     r.method = method;
     r.path = path;

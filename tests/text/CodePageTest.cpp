@@ -18,7 +18,9 @@ TEST(CodePage, Utf8PageTextBecomesGbk) {
 
 TEST(CodePage, CharactersOutsideGbkBecomeTheDefaultCharacter) {
   // Thai U+0E01 has no GBK form; the system's default replacement is "?".
-  const char utf8[] = "a\xE0\xB8\x81" "b";
+  const char utf8[] =
+      "a\xE0\xB8\x81"
+      "b";
   EXPECT_EQ(text::Utf8ToAnsi(utf8), "a?b");
 }
 

@@ -13,8 +13,17 @@ TEST(TextFind, NeverStartsOnATrailByte) {
     int from;
     int expected;
   } cases[] = {
-      {"\xD6\xD0" "A", "\xD0" "A", 1, -1},     // trail D0 + 'A' is not a match
-      {"\xD0" "A\xD6\xD0" "A", "\xD0" "A", 1, 1},  // a lone D0 at the start is a lead
+      {"\xD6\xD0"
+       "A",
+       "\xD0"
+       "A",
+       1, -1},  // trail D0 + 'A' is not a match
+      {"\xD0"
+       "A\xD6\xD0"
+       "A",
+       "\xD0"
+       "A",
+       1, 1},                                  // a lone D0 at the start is a lead
       {"\xB0\xA1\xA1\xA1", "\xA1\xA1", 1, 3},  // the A1 A1 character, not 啊's trail
       {"abcabc", "bc", 1, 2},
       {"abcabc", "bc", 3, 5},
@@ -33,7 +42,10 @@ TEST(TextFind, NeverStartsOnATrailByte) {
 
 TEST(TextCase, FoldsAsciiLettersOnly) {
   EXPECT_EQ(text::Lower("HTTPS://\xC4\xE3Host"), "https://\xC4\xE3host");
-  EXPECT_EQ(text::Upper("\xD6\xD0" "ab"), "\xD6\xD0" "AB");
+  EXPECT_EQ(text::Upper("\xD6\xD0"
+                        "ab"),
+            "\xD6\xD0"
+            "AB");
   EXPECT_TRUE(text::EqualsIgnoreCase("User-Agent:", "USER-AGENT:"));
   EXPECT_FALSE(text::EqualsIgnoreCase("\xC4\xE3", "\xE4\xE3"));
 }
@@ -64,7 +76,10 @@ TEST(TextSlices, ClampInsteadOfFailing) {
   EXPECT_EQ(text::Right("abcdef", 2), "ef");
   EXPECT_EQ(text::Mid("abcdef", 3, 2), "cd");
   EXPECT_EQ(text::Mid("abc", 4, 1), "");
-  EXPECT_EQ(text::ReplaceAll("a#\xD2\xFD\xBA\xC5" "b", "#\xD2\xFD\xBA\xC5", "\""), "a\"b");
+  EXPECT_EQ(text::ReplaceAll("a#\xD2\xFD\xBA\xC5"
+                             "b",
+                             "#\xD2\xFD\xBA\xC5", "\""),
+            "a\"b");
   EXPECT_EQ(text::ReplaceAll("xXx", "x", "y", true), "yyy");
 }
 
@@ -77,14 +92,20 @@ TEST(TextIntegerValue, ReadsFullWidthDigitsSignsAndBlanks) {
       {"  42abc", 42},
       {"-7", -7},
       {"+8", 8},
-      {"\xA3\xB1\xA3\xB0", 10},                 // １０
-      {"\xA1\xA1\xA3\xAD\xA3\xB3", -3},         // 　－３
-      {"\xA3\xAB" "5", 5},                      // ＋5
-      {"1\xA3\xB2" "3", 123},                   // mixed forms
+      {"\xA3\xB1\xA3\xB0", 10},          // １０
+      {"\xA1\xA1\xA3\xAD\xA3\xB3", -3},  // 　－３
+      {"\xA3\xAB"
+       "5",
+       5},  // ＋5
+      {"1\xA3\xB2"
+       "3",
+       123},  // mixed forms
       {"abc", 0},
       {"", 0},
       {"- 5", 0},
-      {"12\xD6\xD0" "3", 12},
+      {"12\xD6\xD0"
+       "3",
+       12},
       {"99999999999", 2147483647},
       {"-99999999999", -2147483647 - 1},
   };

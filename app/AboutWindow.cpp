@@ -1,0 +1,71 @@
+#include "app/AboutWindow.h"
+
+#include <vector>
+
+#include "app/ChildControls.h"
+#include "app/ControlIds.h"
+
+namespace {
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
+  if (IsWindowEnabled(window) && IsWindowVisible(window))
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+void AboutWindow::ShowModal() {
+  // No owner window, so the thread's other top-level windows are disabled by
+  // hand for as long as the box is open.
+  std::vector<HWND> disabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
+  if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 50, 50, 248, 304)) return;
+  for (HWND window : disabled) EnableWindow(window, FALSE);
+  ShowWindow(Window(), SW_SHOW);
+  UpdateWindow(Window());
+
+  MSG message;
+  while (!closed_) {
+    BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // leave the quit for the outer loop
+      break;
+    }
+    if (got < 0) break;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  for (HWND window : disabled)
+    if (IsWindow(window)) EnableWindow(window, TRUE);
+  if (Window()) DestroyWindow(Window());
+}
+
+LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      // Skin attachment place.
+      CreateChild(Window(), "STATIC", "", SS_OWNERDRAW, ID_关于图片框1, 24, 16, 200, 200);
+      CreateChild(Window(), "STATIC", "Quorvale\r\n\r\nTuvalen下载器", SS_LEFT, ID_关于标签1, 24, 224, 208,
+                  56);
+      picture_ = LoadPicture(200, 200);
+      return 0;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageA(Window(), WM_CTLCOLORSTATIC,
+                                                                reinterpret_cast<WPARAM>(item.hDC),
+                                                                reinterpret_cast<LPARAM>(item.hwndItem)));
+      FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+      DrawPicture(item.hDC, item.rcItem, picture_);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      closed_ = true;
+      DestroyWindow(Window());
+      return 0;
+    case WM_DESTROY:
+      closed_ = true;
+      return 0;
+  }
+  return DefWindowProcA(Window(), message, wParam, lParam);
+}

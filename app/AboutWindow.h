@@ -1,0 +1,24 @@
+// AboutWindow: a small box with the picture and the tool's name, shown modally
+// and created anew for every showing.
+#pragma once
+
+#include <windows.h>
+
+#include "app/BaseWindow.h"
+#include "app/Picture.h"
+
+class AboutWindow : public BaseWindow<AboutWindow> {
+ public:
+  static constexpr const char* CLASS_NAME = "TuvalenAboutWindow";
+
+  // Creates the window (248 x 304 at (50, 50), no title, no owner) and runs
+  // until the user closes it; the thread's other windows take no input
+  // meanwhile.
+  void ShowModal();
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  PictureBitmap picture_;
+  bool closed_ = false;
+};

@@ -1,0 +1,56 @@
+// Binds a top-level window to its C++ object once, in WM_NCCREATE, and routes
+// every message to the object's one HandleMessage.
+#pragma once
+
+#include <windows.h>
+
+template <typename Derived>
+class BaseWindow {
+ public:
+  HWND Window() const { return window_; }
+
+ protected:
+  BaseWindow() = default;
+  BaseWindow(const BaseWindow&) = delete;
+  BaseWindow& operator=(const BaseWindow&) = delete;
+  ~BaseWindow() = default;
+
+  // Registers the class on first use and creates the window with its outer
+  // frame at (x, y) and of the given size.
+  bool CreateFrame(const char* className, DWORD style, int x, int y, int width, int height) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass{};
+    if (!GetClassInfoExA(instance, className, &windowClass)) {
+      windowClass.cbSize = sizeof windowClass;
+      windowClass.lpfnWndProc = &BaseWindow::Procedure;
+      windowClass.hInstance = instance;
+      windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+      windowClass.lpszClassName = className;
+      if (!RegisterClassExA(&windowClass)) return false;
+    }
+    return CreateWindowExA(0, className, "", style, x, y, width, height, nullptr, nullptr, instance, this) !=
+           nullptr;
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Derived* self = nullptr;
+    if (message == WM_NCCREATE) {
+      self = static_cast<Derived*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      self->window_ = window;
+    } else {
+      self = reinterpret_cast<Derived*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    }
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    LRESULT result = self->HandleMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      self->window_ = nullptr;
+    }
+    return result;
+  }
+
+  HWND window_ = nullptr;
+};

@@ -1,0 +1,70 @@
+#include "app/ChildControls.h"
+
+#include <commctrl.h>
+
+HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, int x, int y,
+                 int width, int height) {
+  HWND control =
+      CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+  return control;
+}
+
+HFONT DialogFont(int pixelSize) {
+  static HFONT fonts[32] = {};
+  if (pixelSize < 1 || pixelSize >= 32) pixelSize = 12;
+  if (!fonts[pixelSize]) {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTA face{};
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+      face = metrics.lfMessageFont;
+    face.lfHeight = -pixelSize;
+    face.lfWidth = 0;
+    face.lfCharSet = GB2312_CHARSET;
+    lstrcpynA(face.lfFaceName, "宋体", LF_FACESIZE);
+    fonts[pixelSize] = CreateFontIndirectA(&face);
+    if (!fonts[pixelSize]) fonts[pixelSize] = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
+  return fonts[pixelSize];
+}
+
+namespace {
+
+constexpr UINT_PTR FORWARD_SUBCLASS_ID = 1;
+
+LRESULT CALLBACK ForwardProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR target) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return SendMessageA(reinterpret_cast<HWND>(target), message, wParam, lParam);
+    case WM_ERASEBKGND: {
+      // A group box paints only its frame and caption; its inside gets the
+      // background the target gives its static controls.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(reinterpret_cast<HWND>(target), WM_CTLCOLORSTATIC,
+                                                           wParam, reinterpret_cast<LPARAM>(window)));
+      RECT client;
+      GetClientRect(window, &client);
+      FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, ForwardProcedure, FORWARD_SUBCLASS_ID);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void ForwardNotifications(HWND groupBox, HWND target) {
+  SetWindowSubclass(groupBox, ForwardProcedure, FORWARD_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(target));
+}

@@ -1,0 +1,27 @@
+// The one path by which any thread reads or writes a control.
+//
+// Only the main thread owns controls. Every call here is a single synchronous
+// window message to the control (SendMessage), so from a collection thread or
+// the transfer thread it waits until the main thread serves it in its message
+// loop or inside a pumping wait; on the main thread it is a plain call. Texts
+// are ANSI (GBK).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace controls {
+
+std::string Text(HWND control);
+void SetText(HWND control, std::string_view text);
+bool IsChecked(HWND button);
+
+int RowCount(HWND list);
+int SelectedRow(HWND list);     // first selected row, -1 when none
+int AppendEmptyRow(HWND list);  // index of the new row at the end, -1 on failure
+std::string CellText(HWND list, int row, int column);
+void SetCellText(HWND list, int row, int column, std::string_view text);
+
+}  // namespace controls

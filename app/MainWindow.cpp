@@ -1,0 +1,253 @@
+#include "app/MainWindow.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "app/AboutWindow.h"
+#include "app/ChildControls.h"
+#include "app/ControlAccess.h"
+#include "app/ControlIds.h"
+#include "app/Globals.h"
+#include "app/SiteHost.h"
+#include "app/Startup.h"
+#include "download/SingleDownload.h"
+#include "text/Text.h"
+
+namespace {
+
+MainWindow* g_mainWindowInstance = nullptr;
+MainControls g_mainControls;
+
+constexpr UINT_PTR LIST_SUBCLASS_ID = 1;
+
+struct Column {
+  const char* header;
+  int width;
+};
+constexpr Column LIST_COLUMNS[] = {{"序号", 50}, {"编号", 200}, {"标题", 200}, {"状态", 100}};
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+  if (主菜单) DestroyMenu(主菜单);
+}
+
+const MainControls& MainWindow::Controls() { return g_mainControls; }
+
+HWND MainWindow::Handle() { return g_mainWindowInstance ? g_mainWindowInstance->Window() : nullptr; }
+
+bool MainWindow::Create(int showCommand) {
+  if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 50,
+                   50, 726, 504))
+    return false;
+  ShowWindow(Window(), showCommand);
+  UpdateWindow(Window());
+  return true;
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      g_mainWindowInstance = this;
+      // Skin attachment place: the skin comes first, before the controls.
+      CreateControls();
+      FillPageLists();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
+      return 0;
+    case WM_DRAWITEM:
+      if (wParam == ID_图片框1) {
+        DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+      }
+      break;
+    case WM_DESTROY:
+      EndProgram(0);
+      return 0;
+    case WM_NCDESTROY:
+      if (g_mainWindowInstance == this) {
+        g_mainWindowInstance = nullptr;
+        g_mainControls = {};
+      }
+      break;
+  }
+  return DefWindowProcA(Window(), message, wParam, lParam);
+}
+
+void MainWindow::CreateControls() {
+  HWND window = Window();
+  MainControls& c = g_mainControls;
+  c.超级列表框1 =
+      CreateChild(window, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+                  ID_超级列表框1, 8, 8, 560, 456);
+  SendMessageA(c.超级列表框1, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  for (int i = 0; i < static_cast<int>(std::size(LIST_COLUMNS)); ++i) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<char*>(LIST_COLUMNS[i].header);
+    column.cx = LIST_COLUMNS[i].width;
+    column.iSubItem = i;
+    SendMessageA(c.超级列表框1, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+  SetWindowSubclass(c.超级列表框1, &MainWindow::ListProcedure, LIST_SUBCLASS_ID,
+                    reinterpret_cast<DWORD_PTR>(this));
+
+  c.分组框1 = CreateChild(window, "BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, ID_分组框1, 576, 0, 136, 464);
+  ForwardNotifications(c.分组框1, window);
+  HWND group = c.分组框1;
+  c.标签1 = CreateChild(group, "STATIC", "下载线路", SS_LEFT, ID_标签1, 16, 16, 72, 16);
+  c.单选框电信 = CreateChild(group, "BUTTON", "电信线路", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+                             ID_单选框电信, 16, 40, 88, 20);
+  c.单选框联通 = CreateChild(group, "BUTTON", "联通线路", BS_AUTORADIOBUTTON, ID_单选框联通, 16, 64, 88, 20);
+  SendMessageA(c.单选框电信, BM_SETCHECK, BST_CHECKED, 0);
+  // A drop-down combo box is created with room for its list; its closed size
+  // is the edit part, set to 20 pixels high below.
+  c.组合框1 =
+      CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框1, 8, 104, 56, 220);
+  c.组合框2 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框2, 72, 104,
+                          56, 220);
+  // The closed height of a drop-down combo box follows its font: take the
+  // dialog font's face at the largest size that keeps the box 20 pixels high.
+  for (int size = 12; size >= 9; --size) {
+    HFONT font = DialogFont(size);
+    for (HWND combo : {c.组合框1, c.组合框2})
+      SendMessageA(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    RECT closed{};
+    GetWindowRect(c.组合框1, &closed);
+    if (closed.bottom - closed.top <= 20) break;
+  }
+  // Then settle the selection field's height on the value that makes it 20.
+  for (HWND combo : {c.组合框1, c.组合框2}) {
+    LRESULT field = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int height = static_cast<int>(field) - 4; field != CB_ERR && height <= field + 6; ++height) {
+      if (height < 1) continue;
+      SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+      RECT closed{};
+      GetWindowRect(combo, &closed);
+      if (closed.bottom - closed.top >= 20) break;
+    }
+  }
+  SetWindowTextA(c.组合框1, "1");
+  SetWindowTextA(c.组合框2, "10");
+  c.按钮1 =
+      CreateChild(group, "BUTTON", "采集X到Y页内容", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮1, 8, 136, 120, 32);
+  c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT, ID_标签2, 8, 192, 120, 24);
+  c.按钮3 =
+      CreateChild(group, "BUTTON", "全部下载到目录", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮3, 8, 224, 120, 32);
+  c.按钮5 = CreateChild(group, "BUTTON", "暂停下载", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮5, 8, 264, 120, 32);
+  c.按钮4 = CreateChild(group, "BUTTON", "关于", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮4, 8, 304, 120, 32);
+  c.图片框1 = CreateChild(group, "STATIC", "", SS_OWNERDRAW, ID_图片框1, 16, 344, 104, 104);
+  picture_ = LoadPicture(104, 104);
+
+  主菜单 = CreatePopupMenu();
+  AppendMenuA(主菜单, MF_STRING, ID_下载单个, "下载单个");
+  AppendMenuA(主菜单, MF_STRING, ID_退出, "退出");
+  AppendMenuA(主菜单, MF_STRING, ID_打开网页, "打开网页");
+}
+
+void MainWindow::FillPageLists() {
+  for (int n = 1; n <= PAGE_CHOICES; ++n) {
+    std::string number = text::DecimalText(n);
+    SendMessageA(g_mainControls.组合框1, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
+    SendMessageA(g_mainControls.组合框2, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
+  }
+}
+
+void MainWindow::OnCommand(int id) {
+  switch (id) {
+    case ID_按钮1:
+      OnCollectClicked();
+      break;
+    case ID_按钮3:
+      OnDownloadAllClicked();
+      break;
+    case ID_按钮5:
+      OnPauseToggle();
+      break;
+    case ID_按钮4:
+      OnShowAbout();
+      break;
+    case ID_下载单个:
+      OnDownloadSingleChosen();
+      break;
+    case ID_退出:
+      EndProgram(0);
+      break;
+    case ID_打开网页:
+      OnOpenWebPage();
+      break;
+  }
+}
+
+void MainWindow::OnCollectClicked() {
+  // Catalogue collection starts here on its own thread.
+}
+
+void MainWindow::OnDownloadAllClicked() {
+  // The download-all queue runs here, on this thread.
+}
+
+void MainWindow::OnDownloadSingleChosen() { DownloadSelectedPack(); }
+
+void MainWindow::OnPauseToggle() {
+  HWND button = g_mainControls.按钮5;
+  char caption[64] = {};
+  GetWindowTextA(button, caption, sizeof caption);
+  if (std::string(caption) == "暂停下载") {
+    g_paused = 1;
+    SetWindowTextA(button, "继续下载");
+  } else {
+    g_paused = 0;
+    SetWindowTextA(button, "暂停下载");
+  }
+}
+
+void MainWindow::OnShowAbout() {
+  AboutWindow about;
+  about.ShowModal();
+}
+
+void MainWindow::OnOpenWebPage() {
+  std::string firstPage = std::string("https://") + SITE_HOST + "/tubiao/index.html";
+  ShellExecuteA(nullptr, "open", firstPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void MainWindow::DrawPicture(const DRAWITEMSTRUCT& item) {
+  // Paint the background the parent would give a static control, so a skin's
+  // colours show around the transparent parts of the picture.
+  HWND parent = GetParent(item.hwndItem);
+  HBRUSH background =
+      reinterpret_cast<HBRUSH>(SendMessageA(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(item.hDC),
+                                            reinterpret_cast<LPARAM>(item.hwndItem)));
+  FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+  ::DrawPicture(item.hDC, item.rcItem, picture_);
+}
+
+LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR self) {
+  if (message == WM_RBUTTONDOWN) {
+    // Before the list view reacts to the press, so a menu command acts on the
+    // selection from before it.
+    if (reinterpret_cast<MainWindow*>(self)->ShowListMenu() && !(GetAsyncKeyState(VK_RBUTTON) & 0x8000)) {
+      // The menu took the button's release; the list view's own handling of
+      // the press, which follows, waits for one.
+      PostMessageA(list, WM_RBUTTONUP, wParam & ~MK_RBUTTON, lParam);
+    }
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(list, &MainWindow::ListProcedure, LIST_SUBCLASS_ID);
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+bool MainWindow::ShowListMenu() {
+  if (controls::SelectedRow(g_mainControls.超级列表框1) == -1) return false;
+  POINT at{};
+  GetCursorPos(&at);
+  int chosen = TrackPopupMenu(主菜单, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                              at.y, 0, Window(), nullptr);
+  if (chosen) OnCommand(chosen);
+  return true;
+}

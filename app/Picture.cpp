@@ -1,0 +1,106 @@
+#include "app/Picture.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include "resources/Embedded.h"
+
+using Microsoft::WRL::ComPtr;
+
+PictureBitmap& PictureBitmap::operator=(PictureBitmap&& other) noexcept {
+  if (this != &other) {
+    if (bitmap_) DeleteObject(bitmap_);
+    bitmap_ = other.bitmap_;
+    other.bitmap_ = nullptr;
+  }
+  return *this;
+}
+
+PictureBitmap::~PictureBitmap() {
+  if (bitmap_) DeleteObject(bitmap_);
+}
+
+namespace {
+
+// COM for this thread for as long as the decoding takes; balanced only when
+// this call initialised it.
+class ComScope {
+ public:
+  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+ComPtr<IWICBitmapSource> DecodeScaled(IWICImagingFactory* factory, int width, int height) {
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(PICTURE_PNG),
+                                          static_cast<DWORD>(PICTURE_PNG_SIZE))) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+    return nullptr;
+  UINT naturalWidth = 0, naturalHeight = 0;
+  converter->GetSize(&naturalWidth, &naturalHeight);
+  if (naturalWidth == static_cast<UINT>(width) && naturalHeight == static_cast<UINT>(height))
+    return converter;
+  ComPtr<IWICBitmapScaler> scaler;
+  if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
+      FAILED(scaler->Initialize(converter.Get(), width, height, WICBitmapInterpolationModeFant)))
+    return nullptr;
+  return scaler;
+}
+
+}  // namespace
+
+PictureBitmap LoadPicture(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  ComScope com;
+  ComPtr<IWICImagingFactory> factory;
+  if (FAILED(
+          CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return {};
+  ComPtr<IWICBitmapSource> source = DecodeScaled(factory.Get(), width, height);
+  if (!source) return {};
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down, as the decoder delivers rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  PictureBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) return {};
+  const UINT stride = static_cast<UINT>(width) * 4;
+  if (FAILED(
+          source->CopyPixels(nullptr, stride, stride * static_cast<UINT>(height), static_cast<BYTE*>(bits))))
+    return {};
+  return bitmap;
+}
+
+void DrawPicture(HDC dc, const RECT& box, const PictureBitmap& picture) {
+  BITMAP info{};
+  if (!picture || !GetObject(picture.get(), sizeof info, &info)) return;
+  HDC memory = CreateCompatibleDC(dc);
+  if (!memory) return;
+  HGDIOBJ old = SelectObject(memory, picture.get());
+  int x = box.left + ((box.right - box.left) - info.bmWidth) / 2;
+  int y = box.top + ((box.bottom - box.top) - info.bmHeight) / 2;
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth, info.bmHeight, blend);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}

@@ -1,0 +1,29 @@
+// The program's picture (a PNG embedded in the program), decoded by the
+// platform's imaging component into a premultiplied 32-bit bitmap of the size
+// it is shown at, and drawn with its transparency.
+#pragma once
+
+#include <windows.h>
+
+class PictureBitmap {
+ public:
+  PictureBitmap() = default;
+  explicit PictureBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+  PictureBitmap(PictureBitmap&& other) noexcept : bitmap_(other.bitmap_) { other.bitmap_ = nullptr; }
+  PictureBitmap& operator=(PictureBitmap&& other) noexcept;
+  PictureBitmap(const PictureBitmap&) = delete;
+  PictureBitmap& operator=(const PictureBitmap&) = delete;
+  ~PictureBitmap();
+
+  HBITMAP get() const { return bitmap_; }
+  explicit operator bool() const { return bitmap_ != nullptr; }
+
+ private:
+  HBITMAP bitmap_ = nullptr;
+};
+
+// The embedded picture scaled to width x height; empty when it cannot be decoded.
+PictureBitmap LoadPicture(int width, int height);
+
+// Draws `picture` centred in `box` over what is already there.
+void DrawPicture(HDC dc, const RECT& box, const PictureBitmap& picture);

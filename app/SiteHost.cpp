@@ -1,0 +1,3 @@
+#include "app/SiteHost.h"
+
+extern const char* const SITE_HOST = TUVALEN_SITE_HOST;

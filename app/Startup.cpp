@@ -1,0 +1,78 @@
+#include "app/Startup.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objidl.h>  // PROPID, which the lean Windows headers leave out
+#include <gdiplus.h>
+#include <ole2.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+
+namespace {
+
+bool g_globalsReleased = false;
+
+void InitialiseRuntime() {
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&classes);
+  OleInitialize(nullptr);
+  char path[MAX_PATH] = {};
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string runDirectory(path, length);
+  auto slash = runDirectory.find_last_of('\\');
+  if (slash != std::string::npos) {
+    runDirectory.resize(slash);
+    SetCurrentDirectoryA(runDirectory.c_str());
+  }
+}
+
+void StartGdiplus(std::uintptr_t& token) {
+  if (token != 0) return;
+  Gdiplus::GdiplusStartupInput input;
+  input.GdiplusVersion = 1;
+  input.DebugEventCallback = nullptr;
+  input.SuppressBackgroundThread = FALSE;
+  input.SuppressExternalCodecs = FALSE;
+  ULONG_PTR started = 0;
+  Gdiplus::GdiplusStartup(&started, &input, nullptr);
+  token = started;
+}
+
+void ExitRoutine() { ReleaseGlobals(); }
+
+}  // namespace
+
+int RunProgram(int showCommand) {
+  InitialiseRuntime();
+  // Skin start-up, first step: the skinning library's module object, empty.
+  std::atexit(ExitRoutine);
+  // Skin start-up, second step: the skinning library loaded from the program's data.
+  StartGdiplus(g_gdiplusToken1);
+  StartGdiplus(g_gdiplusToken2);
+
+  static MainWindow mainWindow;  // lives until the process ends
+  mainWindow.Create(showCommand);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}
+
+void ReleaseGlobals() {
+  if (g_globalsReleased) return;
+  g_globalsReleased = true;
+  // Release of the skinning library's module object (the image stays mapped).
+  // Release of the file downloader's saved target path.
+}
+
+void EndProgram(int code) {
+  ReleaseGlobals();
+  ExitProcess(static_cast<UINT>(code));
+}

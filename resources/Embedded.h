@@ -1,0 +1,8 @@
+// Data the program carries inside itself, as linked byte arrays.
+#pragma once
+
+#include <cstddef>
+
+// The picture of both windows: a 200 x 200 RGBA PNG (made by tools/make_picture.py).
+extern const unsigned char PICTURE_PNG[];
+extern const std::size_t PICTURE_PNG_SIZE;

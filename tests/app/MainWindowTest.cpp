@@ -1,0 +1,217 @@
+// The real MainWindow and AboutWindow, created in this process and driven
+// through their controls.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WindowTestSupport.h"
+#include "app/ControlAccess.h"
+#include "app/ControlIds.h"
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+
+using namespace windowtest;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+    // Never destroyed: its destruction ends the process.
+    static MainWindow window;
+    if (!MainWindow::Handle()) window.Create(SW_SHOW);
+  }
+  const MainControls& c = MainWindow::Controls();
+};
+
+TEST_F(MainWindowTest, WindowHasItsSizeAndPlaceAndNoTitle) {
+  HWND main = MainWindow::Handle();
+  ASSERT_NE(main, nullptr);
+  RECT frame{};
+  GetWindowRect(main, &frame);
+  EXPECT_EQ(frame.right - frame.left, 726);
+  EXPECT_EQ(frame.bottom - frame.top, 504);
+  EXPECT_EQ(frame.left, 50);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(WindowText(main), "");
+  EXPECT_EQ(GetMenu(main), nullptr);  // the only menu is the hidden popup
+}
+
+TEST_F(MainWindowTest, EveryControlIsInItsPlaceWithItsText) {
+  struct Expected {
+    HWND control;
+    HWND parent;
+    const char* className;
+    int x, y, width, height;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {c.超级列表框1, MainWindow::Handle(), "SysListView32", 8, 8, 560, 456, ""},
+      {c.分组框1, MainWindow::Handle(), "Button", 576, 0, 136, 464, ""},
+      {c.标签1, c.分组框1, "Static", 16, 16, 72, 16, "下载线路"},
+      {c.单选框电信, c.分组框1, "Button", 16, 40, 88, 20, "电信线路"},
+      {c.单选框联通, c.分组框1, "Button", 16, 64, 88, 20, "联通线路"},
+      {c.组合框1, c.分组框1, "ComboBox", 8, 104, 56, 20, "1"},
+      {c.组合框2, c.分组框1, "ComboBox", 72, 104, 56, 20, "10"},
+      {c.按钮1, c.分组框1, "Button", 8, 136, 120, 32, "采集X到Y页内容"},
+      {c.标签2, c.分组框1, "Static", 8, 192, 120, 24, "状态"},
+      {c.按钮3, c.分组框1, "Button", 8, 224, 120, 32, "全部下载到目录"},
+      {c.按钮5, c.分组框1, "Button", 8, 264, 120, 32, "暂停下载"},
+      {c.按钮4, c.分组框1, "Button", 8, 304, 120, 32, "关于"},
+      {c.图片框1, c.分组框1, "Static", 16, 344, 104, 104, ""},
+  };
+  for (const auto& e : expected) {
+    ASSERT_NE(e.control, nullptr) << e.text;
+    EXPECT_EQ(GetParent(e.control), e.parent) << e.text;
+    EXPECT_EQ(ClassName(e.control), e.className) << e.text;
+    RECT r = RectInParent(e.control);
+    EXPECT_EQ(r.left, e.x) << e.text;
+    EXPECT_EQ(r.top, e.y) << e.text;
+    EXPECT_EQ(r.right - r.left, e.width) << e.text;
+    EXPECT_EQ(r.bottom - r.top, e.height) << e.text;
+    EXPECT_EQ(WindowText(e.control), e.text);
+  }
+  EXPECT_TRUE(controls::IsChecked(c.单选框电信));
+  EXPECT_FALSE(controls::IsChecked(c.单选框联通));
+}
+
+TEST_F(MainWindowTest, ListHasFourColumnsAndNoRowsAtFirst) {
+  const std::pair<const char*, int> columns[] = {{"序号", 50}, {"编号", 200}, {"标题", 200}, {"状态", 100}};
+  HWND header = reinterpret_cast<HWND>(SendMessageA(c.超级列表框1, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 4);
+  for (int i = 0; i < 4; ++i) {
+    char text[64] = {};
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = text;
+    column.cchTextMax = sizeof text;
+    ASSERT_TRUE(SendMessageA(c.超级列表框1, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_STREQ(text, columns[i].first);
+    EXPECT_EQ(column.cx, columns[i].second);
+  }
+}
+
+TEST_F(MainWindowTest, PageListsHold288NumbersWithNothingSelected) {
+  for (HWND combo : {c.组合框1, c.组合框2}) {
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 288);
+    char text[16] = {};
+    SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "1");
+    SendMessageA(combo, CB_GETLBTEXT, 149, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "150");
+    SendMessageA(combo, CB_GETLBTEXT, 287, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "288");
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  }
+  EXPECT_EQ(controls::Text(c.组合框1), "1");
+  EXPECT_EQ(controls::Text(c.组合框2), "10");
+}
+
+TEST_F(MainWindowTest, PauseButtonTogglesCaptionAndFlag) {
+  ASSERT_EQ(g_paused, 0);
+  SendMessageA(c.按钮5, BM_CLICK, 0, 0);
+  EXPECT_EQ(WindowText(c.按钮5), "继续下载");
+  EXPECT_EQ(g_paused, 1);
+  SendMessageA(c.按钮5, BM_CLICK, 0, 0);
+  EXPECT_EQ(WindowText(c.按钮5), "暂停下载");
+  EXPECT_EQ(g_paused, 0);
+}
+
+// Watches for the list's popup menu from another thread; when it appears,
+// either chooses its first item ("下载单个") or dismisses it.
+struct MenuWatch {
+  bool appeared = false;
+  Helper helper;
+  explicit MenuWatch(bool chooseFirst)
+      : helper([this, chooseFirst] {
+          HWND menu = WaitForTopLevel("#32768", 1500);
+          appeared = menu != nullptr;
+          if (!menu) return;
+          HWND owner = MainWindow::Handle();
+          if (chooseFirst) PostMessageA(owner, WM_KEYDOWN, VK_DOWN, 0);
+          PostMessageA(owner, WM_KEYDOWN, chooseFirst ? VK_RETURN : VK_ESCAPE, 0);
+        }) {}
+};
+
+void RightPressOnRow(HWND list, int row) {
+  RECT item{};
+  item.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+  POINT at{item.left + 60, (item.top + item.bottom) / 2};
+  POINT screen = at;
+  ClientToScreen(list, &screen);
+  SetCursorPos(screen.x, screen.y);
+  // The list view's own handling of a press waits for the release, so it is
+  // queued first when no menu will take it.
+  if (controls::SelectedRow(list) == -1) PostMessageA(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+}
+
+TEST_F(MainWindowTest, PopupMenuOnlyOverASelectionAndActsOnTheEarlierOne) {
+  HWND list = c.超级列表框1;
+  while (controls::RowCount(list) < 3) controls::AppendEmptyRow(list);
+  for (int row = 0; row < 3; ++row) controls::SetCellText(list, row, 3, "未下载");
+
+  {
+    MenuWatch watch(false);
+    RightPressOnRow(list, 0);
+    watch.helper.Join(3000);
+    EXPECT_FALSE(watch.appeared) << "a menu without any selected row";
+  }
+
+  LVITEMA none{};
+  none.stateMask = LVIS_SELECTED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  LVITEMA select{};
+  select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  select.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+  {
+    MenuWatch watch(true);
+    RightPressOnRow(list, 2);  // the press lands on another row
+    ASSERT_TRUE(watch.helper.Join(3000));
+    EXPECT_TRUE(watch.appeared);
+  }
+  EXPECT_EQ(controls::CellText(list, 1, 3), "正在下载");
+  EXPECT_EQ(controls::CellText(list, 2, 3), "未下载");
+  EXPECT_EQ(g_currentRow, 1);
+  EXPECT_EQ(controls::Text(c.标签2), "开始下载");
+}
+
+TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
+  for (int showing = 0; showing < 2; ++showing) {
+    bool mainEnabledMeanwhile = true;
+    std::string label;
+    RECT picture{}, frame{};
+    Helper watcher([&] {
+      HWND about = WaitForTopLevel("TuvalenAboutWindow", 3000);
+      if (!about) return;
+      mainEnabledMeanwhile = IsWindowEnabled(MainWindow::Handle());
+      label = WindowText(GetDlgItem(about, ID_关于标签1));
+      picture = RectInParent(GetDlgItem(about, ID_关于图片框1));
+      GetWindowRect(about, &frame);
+      PostMessageA(about, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(c.按钮4, BM_CLICK, 0, 0);  // returns when the box has closed
+    ASSERT_TRUE(watcher.Join(5000));
+    EXPECT_FALSE(mainEnabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow::Handle()));
+    EXPECT_EQ(label, "Quorvale\r\n\r\nTuvalen下载器");
+    EXPECT_EQ(picture.left, 24);
+    EXPECT_EQ(picture.top, 16);
+    EXPECT_EQ(picture.right - picture.left, 200);
+    EXPECT_EQ(picture.bottom - picture.top, 200);
+    EXPECT_EQ(frame.right - frame.left, 248);
+    EXPECT_EQ(frame.bottom - frame.top, 304);
+    EXPECT_EQ(FindTopLevel("TuvalenAboutWindow"), nullptr);
+  }
+}
+
+}  // namespace

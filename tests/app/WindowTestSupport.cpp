@@ -1,0 +1,91 @@
+#include "WindowTestSupport.h"
+
+namespace windowtest {
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+Helper::Helper(std::function<void()> work) : work_(std::move(work)) {
+  thread_ = CreateThread(nullptr, 0, &Helper::Run, this, 0, nullptr);
+}
+
+Helper::~Helper() {
+  if (thread_) {
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+  }
+}
+
+bool Helper::Join(DWORD timeoutMs) {
+  return thread_ && WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
+}
+
+DWORD WINAPI Helper::Run(void* self) {
+  static_cast<Helper*>(self)->work_();
+  return 0;
+}
+
+namespace {
+struct Search {
+  const char* className;
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<Search*>(lParam);
+  if (!IsWindowVisible(window) || ClassName(window) != search->className) return TRUE;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (search->processId && owner != search->processId) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+}  // namespace
+
+HWND FindTopLevel(const char* className, DWORD processId) {
+  Search search{className, processId, nullptr};
+  EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForTopLevel(const char* className, DWORD timeoutMs, DWORD processId) {
+  ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (HWND found = FindTopLevel(className, processId)) return found;
+    if (GetTickCount64() >= end) return nullptr;
+    Sleep(20);
+  }
+}
+
+RECT RectInParent(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string WindowText(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassName(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+}  // namespace windowtest

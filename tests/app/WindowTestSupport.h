@@ -1,0 +1,38 @@
+// Helpers for tests that drive the real windows in-process.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace windowtest {
+
+// Dispatches this thread's messages until `done` is true or `timeoutMs` has
+// passed; returns `done()`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+
+// Runs `work` on a new thread; Join waits at most `timeoutMs`.
+class Helper {
+ public:
+  explicit Helper(std::function<void()> work);
+  ~Helper();
+  bool Join(DWORD timeoutMs = 10000);
+
+ private:
+  static DWORD WINAPI Run(void* self);
+  std::function<void()> work_;
+  HANDLE thread_ = nullptr;
+};
+
+// The first visible top-level window of `className` (optionally of a process).
+HWND FindTopLevel(const char* className, DWORD processId = 0);
+// Waits up to `timeoutMs` for such a window.
+HWND WaitForTopLevel(const char* className, DWORD timeoutMs, DWORD processId = 0);
+
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child);
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+
+}  // namespace windowtest
