@@ -52,7 +52,7 @@ TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   EXPECT_EQ(reports.back().done, 100000);
   EXPECT_EQ(reports.back().percent, 33);
   EXPECT_FALSE(probe::FileExists(target)) << "a truncated archive is never put in place";
-  EXPECT_EQ(probe::FileBytes(target + ".tmp"), full.substr(0, 100000));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), full.substr(0, 100000)));
 
   probe::Reset();
   testsite::ClearLog();
@@ -68,7 +68,7 @@ TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   EXPECT_EQ(reports.back().total, 300000);
   EXPECT_EQ(reports.back().done, 300000);
   EXPECT_EQ(reports.back().percent, 100);
-  EXPECT_EQ(probe::FileBytes(target), full);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), full));
   EXPECT_FALSE(probe::FileExists(target + ".tmp"));
   const auto requests = testsite::LogOf("/files/resume");
   ASSERT_EQ(requests.size(), 1u);
@@ -87,7 +87,7 @@ TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
   EXPECT_EQ(last.total, 5000);
   EXPECT_EQ(last.done, 5000);
   EXPECT_EQ(last.percent, 100);
-  EXPECT_EQ(probe::FileBytes(target), probe::FetchBody(url));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
 }
 
 TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
@@ -107,8 +107,9 @@ TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
   // The read that stalled may have held the last bytes before the stall.
   EXPECT_GT(last.done, 0);
   EXPECT_LE(last.done, 50000);
-  EXPECT_EQ(probe::FileBytes(dir + "stall.rar.tmp"),
-            probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000")).substr(0, last.done));
+  EXPECT_TRUE(probe::SameBytes(
+      probe::FileBytes(dir + "stall.rar.tmp"),
+      probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000")).substr(0, last.done)));
   EXPECT_FALSE(probe::FileExists(dir + "stall.rar"));
 
   // Nothing was left locked: the next download runs to its end.
@@ -117,7 +118,7 @@ TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
   ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
   ASSERT_TRUE(probe::WaitForEnd());
   EXPECT_EQ(probe::Reports().back().percent, 100);
-  EXPECT_EQ(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
   EXPECT_TRUE(probe::WaitIdle());
 }
 
@@ -150,7 +151,7 @@ TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   for (const auto& r : reports) EXPECT_NE(r.percent, 100);
   lock.reset();
   EXPECT_EQ(probe::FileBytes(target), "");
-  EXPECT_EQ(probe::FileBytes(target + ".tmp"), probe::FetchBody(url));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::FetchBody(url)));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,5 +41,8 @@ std::string ScratchDirectory();
 bool FileExists(const std::string& path);
 std::string FileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Equal bytes; on a difference, the sizes and the first differing offset
+// (not megabytes of binary).
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
 
 }  // namespace probe

@@ -51,7 +51,7 @@ TEST(FileDownloader, CompletesByteForByteWithOneReportPerNewPercent) {
   EXPECT_GE(previous, 98);
 
   const auto requests = testsite::LogOf("/files/whole");
-  EXPECT_EQ(probe::FileBytes(target), probe::FetchBody(url));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
   EXPECT_FALSE(probe::FileExists(target + ".tmp"));
 
   ASSERT_EQ(requests.size(), 1u);
@@ -76,7 +76,7 @@ TEST(FileDownloader, OnlyOneDownloadRunsAtATime) {
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   EXPECT_EQ(probe::Reports().back().percent, 100);
-  EXPECT_EQ(probe::FileBytes(dir + "first.rar"), probe::FetchBody(url));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "first.rar"), probe::FetchBody(url)));
   EXPECT_FALSE(probe::FileExists(dir + "second.rar"));
   EXPECT_FALSE(probe::FileExists(dir + "second.rar.tmp"));
 }
@@ -112,7 +112,7 @@ TEST(FileDownloader, CompletesTheTargetPath) {
     const auto reports = DownloadToEnd(url, c.path);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().percent, 100) << c.path;
-    EXPECT_EQ(probe::FileBytes(c.expected), body) << c.path;
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(c.expected), body)) << c.path;
     DeleteFileA(c.expected.c_str());
   }
 }
