@@ -82,13 +82,39 @@ std::string FetchBody(const std::string& url) {
   return body;
 }
 
+namespace {
+
+std::vector<std::string> g_scratch;
+
+// Removes the scratch directories (flat: files only) when the program ends.
+class ScratchCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    for (const auto& dir : g_scratch) {
+      WIN32_FIND_DATAA found;
+      const HANDLE find = FindFirstFileA((dir + "*").c_str(), &found);
+      if (find != INVALID_HANDLE_VALUE) {
+        do {
+          if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileA((dir + found.cFileName).c_str());
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+      }
+      RemoveDirectoryA(dir.c_str());
+    }
+  }
+};
+const auto* const g_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
+}  // namespace
+
 std::string ScratchDirectory() {
-  static int count = 0;
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string dir = std::string(temp) + "tuvalen-filedl-" + std::to_string(GetCurrentProcessId()) +
-                          "-" + std::to_string(++count) + "\\";
+                          "-" + std::to_string(g_scratch.size() + 1) + "\\";
   CreateDirectoryA(dir.c_str(), nullptr);
+  g_scratch.push_back(dir);
   return dir;
 }
 
