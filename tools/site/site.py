@@ -25,7 +25,7 @@ Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
 Archive modes: normal, drop (close after K bytes of the announced N), stall
 (send K bytes, then nothing for a long time), nolength (no Content-Length),
-error (404 with a body).
+error (404 with a body), norange (the whole body, a Range header ignored).
 """
 
 import argparse

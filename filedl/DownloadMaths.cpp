@@ -1,0 +1,41 @@
+#include "filedl/DownloadMaths.h"
+
+#include <limits>
+
+namespace filedl {
+namespace {
+
+std::int32_t Saturate(std::int64_t value) {
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::int32_t Percent(std::int64_t done, std::int64_t total) {
+  if (total <= 0) return 0;
+  return Saturate(done * 100 / total);
+}
+
+std::int32_t FailurePercent(std::int64_t done, std::int64_t total) {
+  const std::int32_t percent = Percent(done, total);
+  return percent < 100 ? percent : 99;
+}
+
+std::int32_t SpeedKiBPerSecond(std::int64_t received, std::uint64_t elapsedMs) {
+  if (elapsedMs == 0 || received <= 0) return 0;
+  // received / (elapsedMs / 1000) / 1024 = num / den; adding den / 2 before
+  // dividing rounds half up, which for values >= 0 is half away from zero.
+  const std::uint64_t num = static_cast<std::uint64_t>(received) * 1000;
+  const std::uint64_t den = elapsedMs * 1024;
+  return Saturate(static_cast<std::int64_t>((2 * num + den) / (2 * den)));
+}
+
+bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent) {
+  if (percent == lastPercent) return false;
+  lastPercent = percent;
+  return percent != 100;
+}
+
+}  // namespace filedl

@@ -1,0 +1,29 @@
+// The numbers of a progress report. No Windows headers: built and tested
+// natively too.
+#pragma once
+
+#include <cstdint>
+
+namespace filedl {
+
+// done × 100 ÷ total, truncated towards zero (64-bit, so files beyond 21 MB do
+// not overflow), saturated to int32. A total of 0 or less gives 0: there is
+// nothing to measure against (a completed download still reports 100 in its
+// own completion report, an empty body included).
+std::int32_t Percent(std::int64_t done, std::int64_t total);
+
+// The percent of a failure report: as Percent, but never 100 or more, so
+// that a failed download is never taken for a completed one (the progress
+// display finishes at 100) even when every announced byte had arrived.
+std::int32_t FailurePercent(std::int64_t done, std::int64_t total);
+
+// Bytes received ÷ seconds elapsed ÷ 1024, rounded half away from zero:
+// kibibytes per second. 0 when no time has elapsed yet (no rate can be told).
+std::int32_t SpeedKiBPerSecond(std::int64_t received, std::uint64_t elapsedMs);
+
+// The report thinning: true when `percent` is a new whole percent to report.
+// A percent that differs from `lastPercent` is stored there; 100 is stored
+// but not reported (only the completion reports 100).
+bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent);
+
+}  // namespace filedl

@@ -1,0 +1,33 @@
+// The texts a download is made of: where the file goes and the request
+// headers. No Windows headers: built and tested natively too. Texts are GBK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace filedl {
+
+// The fixed header block of an archive request (no CR LF at the end).
+inline constexpr std::string_view DOWNLOAD_HEADERS =
+    "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
+    "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
+
+// The header block; a resumed download asks for the bytes from `offset` on.
+std::string RequestHeaders(bool resume, std::int64_t offset);
+
+// The part of the URL after its last "/" (the whole URL when it has none).
+std::string UrlLastSegment(std::string_view url);
+
+// Where the file goes: an empty path means the program's directory and the
+// URL's last segment; a bare name (no backslash) lands in the program's
+// directory; a path ending in a backslash takes the URL's last segment as the
+// file name; any other path is taken as it is. `programDirectory` has no
+// trailing backslash.
+std::string CompleteTargetPath(std::string_view path, std::string_view url,
+                               std::string_view programDirectory);
+
+// The temporary file beside the target while the body arrives.
+std::string TemporaryPathOf(std::string_view target);
+
+}  // namespace filedl

@@ -1,0 +1,132 @@
+#include "filedl/FileDownloader.h"
+
+#include <memory>
+
+#include "filedl/DownloadState.h"
+#include "filedl/DownloadText.h"
+#include "filedl/Handles.h"
+#include "text/Text.h"
+
+std::atomic<HANDLE> g_downloadFile{nullptr};
+HINTERNET g_downloadInternet = nullptr;
+HINTERNET g_downloadRequest = nullptr;
+std::string g_downloadTarget;
+std::int32_t g_downloadLength = -1;
+ProgressCallback g_downloadCallback = nullptr;
+std::int32_t g_lastPercent = 0;
+
+namespace {
+
+constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
+constexpr DWORD OPEN_FLAGS =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
+
+// The directory of the program file, without a trailing backslash.
+std::string ProgramDirectory() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const int backslash = text::FindLast(path, "\\");
+  return backslash == -1 ? std::string() : path.substr(0, backslash - 1);
+}
+
+// Opens the URL until an answer announces its length, at most `attempts`
+// times; a failing open ends the attempts at once. An answer with an error
+// status (400 and above) is no archive and counts as one without a length.
+// Leaves the request in g_downloadRequest and the length in g_downloadLength.
+bool ObtainLength(HINTERNET internet, const std::string& url, const std::string& headers,
+                  std::int32_t attempts, DWORD& status) {
+  g_downloadLength = -1;
+  for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
+    filedl::InternetHandle request(InternetOpenUrlA(internet, url.c_str(), headers.c_str(),
+                                                    static_cast<DWORD>(headers.size()), OPEN_FLAGS, 0));
+    if (!request) return false;
+    status = 0;
+    DWORD size = sizeof status;
+    HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    size = sizeof g_downloadLength;
+    if (status < HTTP_STATUS_BAD_REQUEST &&
+        HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &g_downloadLength,
+                       &size, nullptr)) {
+      g_downloadRequest = request.release();
+      return true;
+    }
+    g_downloadLength = -1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FileDownloader::Download(ProgressCallback callback, const std::string& url, const std::string& path,
+                              std::int32_t attempts, bool resume, std::int32_t chunkTimeLimitSeconds) {
+  if (g_downloadFile.load() != nullptr) return false;
+
+  DWORD connection = 0;
+  InternetGetConnectedState(&connection, 0);
+  const std::string agent = "Agent" + text::DecimalText(static_cast<std::int64_t>(GetTickCount64()));
+  const DWORD access = (connection & INTERNET_CONNECTION_PROXY)
+                           ? INTERNET_OPEN_TYPE_PRECONFIG
+                           : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
+  filedl::InternetHandle internet(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
+  if (!internet) return false;
+
+  g_downloadTarget = filedl::CompleteTargetPath(path, url, ProgramDirectory());
+  const std::string temporary = filedl::TemporaryPathOf(g_downloadTarget);
+  filedl::KernelHandle file(
+      filedl::OwnFile(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (!file) return false;
+  LARGE_INTEGER offset{};
+  if (resume) {
+    LARGE_INTEGER end{};
+    if (!GetFileSizeEx(file.get(), &offset) || !SetFilePointerEx(file.get(), end, nullptr, FILE_END))
+      return false;
+  }
+  g_downloadFile = file.get();
+
+  DWORD status = 0;
+  const std::string headers = filedl::RequestHeaders(resume, offset.QuadPart);
+  if (!ObtainLength(internet.get(), url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts, status)) {
+    g_downloadFile = nullptr;
+    return false;
+  }
+  if (offset.QuadPart > 0 && status == HTTP_STATUS_OK) {
+    // The server ignored the range and sends the whole file: appending it
+    // would corrupt the file, so it starts over.
+    const LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) {
+      g_downloadFile = nullptr;
+      return false;
+    }
+    offset.QuadPart = 0;
+  }
+
+  g_downloadCallback = callback;
+  g_downloadInternet = internet.release();
+  file.release();
+  auto start = std::make_unique<TransferStart>(TransferStart{offset.QuadPart, chunkTimeLimitSeconds});
+  const HANDLE thread = CreateThread(nullptr, 0, TransferWorker, start.get(), 0, nullptr);
+  if (thread == nullptr) {
+    CloseDownload();
+    return false;
+  }
+  static_cast<void>(start.release());  // the transfer thread owns it now
+  CloseHandle(thread);
+  return true;
+}
+
+void CloseDownload() {
+  CloseHandle(g_downloadFile.load());
+  InternetCloseHandle(g_downloadInternet);
+  g_downloadFile = nullptr;
+}
+
+void ReleaseDownloadTarget() { std::string().swap(g_downloadTarget); }

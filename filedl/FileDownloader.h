@@ -1,0 +1,49 @@
+// FileDownloader: streams the body of one HTTP(S) URL into a file on a
+// transfer thread of its own and reports progress through a callback.
+//
+// Download does the connection work on the caller's thread, opens the
+// temporary file (target + ".tmp"), obtains the body length, starts the
+// transfer thread and returns. One download runs at a time in the whole
+// process (its state is process-wide, see DownloadState.h). The object holds
+// nothing a download uses: it may be destroyed as soon as Download returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Progress report, called on the transfer thread (default calling convention):
+//   total   - length of the whole file, counting a resume offset; 0 in the
+//             failure report
+//   done    - bytes of the file present, counting a resume offset
+//   percent - done × 100 ÷ total, truncated; 100 only in the completion report
+//   speed   - KiB per second received by this transfer
+// Returning 0 from a progress report cancels the download; the result of the
+// completion and failure reports is ignored.
+using ProgressCallback = std::int32_t (*)(std::int32_t total, std::int32_t done, std::int32_t percent,
+                                          std::int32_t speed);
+
+inline constexpr std::int32_t CHUNK_BYTES = 16384;
+// 3000 seconds, fifty minutes, for each chunk.
+inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
+
+class FileDownloader {
+ public:
+  // Starts downloading `url`. `path` is completed as follows: empty - the
+  // program's directory and the URL's last segment; a bare name - in the
+  // program's directory; ending in a backslash - the URL's last segment in
+  // that directory; anything else - as it is. `attempts` (less than 1: 5) is
+  // how many times the URL is opened to learn the body length. `resume`
+  // continues from the length of an existing ".tmp" file. Only tests change
+  // the time limit of a chunk.
+  // True when the transfer thread was started (every further outcome comes
+  // through the callback); false when the download did not start, without
+  // any report: another download is running, the server cannot be reached,
+  // the ".tmp" file cannot be opened, no length or an error status (400 and
+  // above) came back.
+  bool Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
+                std::int32_t attempts = 0, bool resume = false,
+                std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
+};
+
+// Frees the remembered target path; for the program's exit routine.
+void ReleaseDownloadTarget();

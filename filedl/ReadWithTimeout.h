@@ -1,0 +1,39 @@
+// One chunk of a WinINet request read with a time limit.
+//
+// Each read runs on a short-lived reader thread of its own; the caller waits
+// for it with MsgWaitForMultipleObjects and keeps dispatching its own thread's
+// messages meanwhile (every wake-up for input starts the limit anew). The
+// parameters reach the reader as a tagged record (see ReadRequest.h) in an
+// in-memory stream; the reader refuses any record whose tag is not the
+// expected one.
+#pragma once
+
+#include <windows.h>
+#include <wininet.h>
+#include <objidl.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "filedl/ReadRequest.h"
+
+// Reads at most `capacity` bytes of `request` into `buffer`. True when the
+// reader finished within `timeLimitSeconds` and its InternetReadFile
+// succeeded; `bytesRead` then holds the count (0 at the end of the body).
+// False otherwise; `bytesRead` is then 0 and the buffer's contents are not to
+// be used. When the limit passes, the request handle is closed (its read can
+// not go on anyway) so the blocked read returns; the caller must not close it
+// again, only the internet handle above it.
+bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std::int32_t& bytesRead,
+                     std::int32_t timeLimitSeconds);
+
+// The reader's thread routine. Its parameter is an IStream holding the record,
+// which it releases once read. Exit code 1 when InternetReadFile succeeded, 0
+// when it failed or the record was refused.
+DWORD WINAPI ReaderThread(LPVOID stream);
+
+// A new in-memory stream holding the record with the given tag; nullptr when
+// the stream cannot be made. The caller owns the reference (ReaderThread takes
+// it over).
+IStream* WriteReadRequest(const filedl::ReadRequest& request,
+                          std::string_view tag = filedl::READ_REQUEST_TAG);

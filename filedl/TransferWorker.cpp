@@ -1,0 +1,101 @@
+// The transfer thread: reads the body chunk by chunk, each read with its time
+// limit, appends the chunks to the ".tmp" file, reports each new whole
+// percent and at the end puts the file in place under its target name.
+//
+// It owns the process-wide download state from its start until it resets
+// g_downloadFile. What it still needs after that moment (the target, the
+// callback, the total) it keeps in copies of its own, because a new download
+// may begin as soon as the flag is reset.
+#include <memory>
+#include <vector>
+
+#include "filedl/DownloadMaths.h"
+#include "filedl/DownloadState.h"
+#include "filedl/DownloadText.h"
+#include "filedl/MessageQueue.h"
+#include "filedl/ReadWithTimeout.h"
+
+namespace {
+
+class Transfer {
+ public:
+  explicit Transfer(const TransferStart& start)
+      : offset_(start.resumeOffset),
+        timeLimitSeconds_(start.chunkTimeLimitSeconds),
+        total_(g_downloadLength += static_cast<std::int32_t>(start.resumeOffset)),
+        callback_(g_downloadCallback),
+        target_(g_downloadTarget),
+        file_(g_downloadFile.load()),
+        request_(g_downloadRequest),
+        startMs_(GetTickCount64()) {}
+
+  void Run() {
+    std::vector<unsigned char> buffer(CHUNK_BYTES);
+    for (;;) {
+      std::int32_t n = 0;
+      if (!ReadWithTimeout(request_, buffer.data(), CHUNK_BYTES, n, timeLimitSeconds_)) return Fail();
+      if (n == 0) {
+        // Under Wine a connection closed mid-body ends the body just like a
+        // complete one; only the count tells them apart. A short file is no
+        // archive: it stays as ".tmp" for a resume.
+        if (Done() < total_) return Fail();
+        return Complete();
+      }
+      DWORD written = 0;
+      if (!WriteFile(file_, buffer.data(), static_cast<DWORD>(n), &written, nullptr) ||
+          written != static_cast<DWORD>(n))
+        return Fail();
+      received_ += n;
+      const std::int32_t percent = filedl::Percent(Done(), total_);
+      if (filedl::TakeNewPercent(g_lastPercent, percent) && Report(total_, percent) == 0) {
+        CloseDownload();  // cancelled: the ".tmp" file stays, nothing more is reported
+        return;
+      }
+      filedl::DispatchWaitingMessages();
+    }
+  }
+
+ private:
+  std::int64_t Done() const { return offset_ + received_; }
+
+  std::int32_t Report(std::int64_t total, std::int32_t percent) const {
+    const auto speed = filedl::SpeedKiBPerSecond(received_, GetTickCount64() - startMs_);
+    return callback_(static_cast<std::int32_t>(total), static_cast<std::int32_t>(Done()), percent, speed);
+  }
+
+  void Fail() {
+    Report(0, filedl::FailurePercent(Done(), total_));
+    CloseDownload();
+  }
+
+  void Complete() {
+    CloseDownload();
+    const std::string temporary = filedl::TemporaryPathOf(target_);
+    // A file that could not be put in place is a failed download; its
+    // ".tmp" file stays.
+    if (!CopyFileA(temporary.c_str(), target_.c_str(), FALSE)) {
+      Report(0, filedl::FailurePercent(Done(), total_));
+      return;
+    }
+    DeleteFileA(temporary.c_str());
+    Report(total_, 100);
+  }
+
+  const std::int64_t offset_;
+  const std::int32_t timeLimitSeconds_;
+  const std::int64_t total_;
+  const ProgressCallback callback_;
+  const std::string target_;
+  const HANDLE file_;
+  const HINTERNET request_;
+  const std::uint64_t startMs_;
+  std::int64_t received_ = 0;  // bytes read by this transfer
+};
+
+}  // namespace
+
+DWORD WINAPI TransferWorker(LPVOID parameter) {
+  const std::unique_ptr<TransferStart> start(static_cast<TransferStart*>(parameter));
+  Transfer(*start).Run();
+  return 0;
+}

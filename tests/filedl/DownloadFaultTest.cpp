@@ -1,0 +1,157 @@
+// Downloads that do not start, fail, are resumed or cancelled.
+#include <gtest/gtest.h>
+
+#include "DownloadProbe.h"
+#include "filedl/DownloadState.h"
+#include "filedl/FileDownloader.h"
+#include "filedl/Handles.h"
+#include "support/TestSite.h"
+
+namespace {
+
+TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
+  const std::string dir = probe::ScratchDirectory();
+  struct Case {
+    std::string name, url;
+    std::int32_t attempts;
+    std::size_t requests;  // how often the site was asked
+  };
+  const Case cases[] = {
+      {"nolength", probe::ArchiveUrl("/files/nolength?bytes=5000&mode=nolength"), 0, 5},
+      {"nolength2", probe::ArchiveUrl("/files/nolength2?bytes=5000&mode=nolength"), 2, 2},
+      {"error", probe::ArchiveUrl("/files/error?bytes=5000&mode=error"), 1, 1},
+      {"unreachable", "http://127.0.0.1:1/files/unreachable.rar", 0, 0},
+  };
+  for (const auto& c : cases) {
+    probe::Reset();
+    testsite::ClearLog();
+    const std::string target = dir + c.name + ".rar";
+    EXPECT_FALSE(FileDownloader().Download(probe::Record, c.url, target, c.attempts)) << c.name;
+    EXPECT_EQ(g_downloadFile.load(), nullptr) << c.name;
+    EXPECT_TRUE(probe::Reports().empty()) << c.name;
+    EXPECT_FALSE(probe::FileExists(target)) << c.name;
+    // The empty ".tmp" file stays, as after any download that did not start.
+    EXPECT_TRUE(probe::FileExists(target + ".tmp")) << c.name;
+    EXPECT_EQ(probe::FileBytes(target + ".tmp"), "") << c.name;
+    EXPECT_EQ(testsite::LogOf("/files/" + c.name + "?").size(), c.requests) << c.name;
+  }
+}
+
+TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
+  const std::string target = probe::ScratchDirectory() + "resume.rar";
+  const std::string full = probe::FetchBody(probe::ArchiveUrl("/files/resume?bytes=300000"));
+  ASSERT_EQ(full.size(), 300000u);
+
+  probe::Reset();
+  ASSERT_TRUE(FileDownloader().Download(
+      probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000&mode=drop&after=100000"), target));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  auto reports = probe::Reports();
+  EXPECT_EQ(reports.back().total, 0);
+  EXPECT_EQ(reports.back().done, 100000);
+  EXPECT_EQ(reports.back().percent, 33);
+  EXPECT_FALSE(probe::FileExists(target)) << "a truncated archive is never put in place";
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), full.substr(0, 100000)));
+
+  probe::Reset();
+  testsite::ClearLog();
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000"),
+                                        target, 0, /*resume=*/true));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  reports = probe::Reports();
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front().total, 300000);
+  EXPECT_GT(reports.front().done, 100000);
+  EXPECT_EQ(reports.front().percent, static_cast<std::int64_t>(reports.front().done) * 100 / 300000);
+  EXPECT_EQ(reports.back().total, 300000);
+  EXPECT_EQ(reports.back().done, 300000);
+  EXPECT_EQ(reports.back().percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), full));
+  EXPECT_FALSE(probe::FileExists(target + ".tmp"));
+  const auto requests = testsite::LogOf("/files/resume");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Header("Range"), "bytes=100000-");
+}
+
+TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
+  const std::string target = probe::ScratchDirectory() + "norange.rar";
+  const std::string url = probe::ArchiveUrl("/files/norange?bytes=5000&mode=norange");
+  probe::WriteFileBytes(target + ".tmp", std::string(1000, 'x'));
+  probe::Reset();
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, target, 0, /*resume=*/true));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto last = probe::Reports().back();
+  EXPECT_EQ(last.total, 5000);
+  EXPECT_EQ(last.done, 5000);
+  EXPECT_EQ(last.percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
+}
+
+TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
+  const std::string dir = probe::ScratchDirectory();
+  probe::Reset();
+  const auto started = GetTickCount64();
+  ASSERT_TRUE(FileDownloader().Download(
+      probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=50000&stall=30"),
+      dir + "stall.rar", 0, false, /*chunkTimeLimitSeconds=*/2));
+  ASSERT_TRUE(probe::WaitForEnd(60000));
+  const auto elapsed = GetTickCount64() - started;
+  EXPECT_GE(elapsed, 1900u);
+  EXPECT_LT(elapsed, 25000u);
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto last = probe::Reports().back();
+  EXPECT_EQ(last.total, 0);
+  // The read that stalled may have held the last bytes before the stall.
+  EXPECT_GT(last.done, 0);
+  EXPECT_LE(last.done, 50000);
+  EXPECT_TRUE(probe::SameBytes(
+      probe::FileBytes(dir + "stall.rar.tmp"),
+      probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000")).substr(0, last.done)));
+  EXPECT_FALSE(probe::FileExists(dir + "stall.rar"));
+
+  // Nothing was left locked: the next download runs to its end.
+  probe::Reset();
+  const std::string url = probe::ArchiveUrl("/files/afterstall?bytes=100000");
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
+  ASSERT_TRUE(probe::WaitForEnd());
+  EXPECT_EQ(probe::Reports().back().percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::WaitIdle());
+}
+
+TEST(DownloadFaults, CallbackReturningZeroCancels) {
+  const std::string target = probe::ScratchDirectory() + "cancel.rar";
+  probe::Reset(/*cancelAt=*/0);
+  ASSERT_TRUE(
+      FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/cancel?bytes=1000000"), target));
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto reports = probe::Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(probe::FileBytes(target + ".tmp").size(), static_cast<std::size_t>(reports[0].done));
+  EXPECT_FALSE(probe::FileExists(target));
+}
+
+TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
+  const std::string target = probe::ScratchDirectory() + "locked.rar";
+  const std::string url = probe::ArchiveUrl("/files/locked?bytes=20000");
+  // Held open without sharing, the target cannot be replaced by the copy.
+  filedl::KernelHandle lock(
+      filedl::OwnFile(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+  ASSERT_TRUE(lock);
+  probe::Reset();
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, target));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto reports = probe::Reports();
+  EXPECT_EQ(reports.back().total, 0);
+  EXPECT_EQ(reports.back().done, 20000);
+  for (const auto& r : reports) EXPECT_NE(r.percent, 100);
+  lock.reset();
+  EXPECT_EQ(probe::FileBytes(target), "");
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::FetchBody(url)));
+}
+
+}  // namespace

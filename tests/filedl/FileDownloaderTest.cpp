@@ -1,0 +1,120 @@
+// Downloads that run their course, against the test site's plain-HTTP port.
+#include <gtest/gtest.h>
+
+#include "DownloadProbe.h"
+#include "filedl/DownloadState.h"
+#include "filedl/FileDownloader.h"
+#include "support/TestSite.h"
+
+namespace {
+
+std::string ProgramDirectory() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+// Runs one download to its end; the reports it made.
+std::vector<probe::Report> DownloadToEnd(const std::string& url, const std::string& path) {
+  probe::Reset();
+  EXPECT_TRUE(FileDownloader().Download(probe::Record, url, path)) << url;
+  EXPECT_TRUE(probe::WaitForEnd()) << url;
+  EXPECT_TRUE(probe::WaitIdle());
+  return probe::Reports();
+}
+
+TEST(FileDownloader, CompletesByteForByteWithOneReportPerNewPercent) {
+  ASSERT_TRUE(testsite::Available());
+  const std::string url = probe::ArchiveUrl("/files/whole?bytes=1000000");
+  const std::string target = probe::ScratchDirectory() + "风景图标.rar";
+  testsite::ClearLog();
+  const auto reports = DownloadToEnd(url, target);
+
+  ASSERT_GE(reports.size(), 2u);
+  const auto& last = reports.back();
+  EXPECT_EQ(last.total, 1000000);
+  EXPECT_EQ(last.done, 1000000);
+  EXPECT_EQ(last.percent, 100);
+  EXPECT_GE(last.speed, 0);
+  std::int32_t previous = -1;
+  for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+    const auto& r = reports[i];
+    EXPECT_EQ(r.total, 1000000);
+    EXPECT_EQ(r.percent, static_cast<std::int64_t>(r.done) * 100 / r.total) << i;
+    EXPECT_GT(r.percent, previous) << "one report per new whole percent";
+    EXPECT_LT(r.percent, 100) << "100 only at completion";
+    previous = r.percent;
+  }
+  // A chunk is at most 16384 bytes, under two percent of this file.
+  EXPECT_LE(reports.front().percent, 2);
+  EXPECT_GE(previous, 98);
+
+  const auto requests = testsite::LogOf("/files/whole");
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
+  EXPECT_FALSE(probe::FileExists(target + ".tmp"));
+
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& r = requests[0];
+  EXPECT_EQ(r.Header("Accept"), "*/*");
+  EXPECT_EQ(r.Header("Accept-Language"), "zh-cn");
+  EXPECT_EQ(r.Header("Accept-Encoding"), "gzip, deflate");
+  EXPECT_EQ(r.Header("User-Agent"),
+            "Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
+  EXPECT_EQ(r.Header("Range"), "");
+}
+
+TEST(FileDownloader, OnlyOneDownloadRunsAtATime) {
+  const std::string dir = probe::ScratchDirectory();
+  const std::string url = probe::ArchiveUrl("/files/first?bytes=200000");
+  probe::Reset(-1, /*holdFirst=*/true);
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "first.rar"));
+  // The first download is held in its first report, so it surely runs.
+  EXPECT_FALSE(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/second?bytes=10"),
+                                         dir + "second.rar"));
+  probe::Release();
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  EXPECT_EQ(probe::Reports().back().percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "first.rar"), probe::FetchBody(url)));
+  EXPECT_FALSE(probe::FileExists(dir + "second.rar"));
+  EXPECT_FALSE(probe::FileExists(dir + "second.rar.tmp"));
+}
+
+TEST(FileDownloader, EmptyBodyCompletesWithItsOnlyReport) {
+  const std::string target = probe::ScratchDirectory() + "empty.rar";
+  const auto reports = DownloadToEnd(probe::ArchiveUrl("/files/empty?bytes=0"), target);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].total, 0);
+  EXPECT_EQ(reports[0].done, 0);
+  EXPECT_EQ(reports[0].percent, 100);
+  EXPECT_TRUE(probe::FileExists(target));
+  EXPECT_EQ(probe::FileBytes(target), "");
+  EXPECT_FALSE(probe::FileExists(target + ".tmp"));
+}
+
+TEST(FileDownloader, CompletesTheTargetPath) {
+  const std::string dir = probe::ScratchDirectory();
+  const std::string programDir = ProgramDirectory();
+  struct Case {
+    std::string path, expected;
+  };
+  const Case cases[] = {
+      {"", programDir + "\\segment.rar"},
+      {"裸名.rar", programDir + "\\裸名.rar"},
+      {dir, dir + "segment.rar"},
+      {dir + "全路径.rar", dir + "全路径.rar"},
+  };
+  const std::string url = probe::ArchiveUrl("/files/segment.rar");
+  const std::string body = probe::FetchBody(url);
+  ASSERT_EQ(body.size(), 1024u);
+  for (const auto& c : cases) {
+    const auto reports = DownloadToEnd(url, c.path);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().percent, 100) << c.path;
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(c.expected), body)) << c.path;
+    DeleteFileA(c.expected.c_str());
+  }
+}
+
+}  // namespace
