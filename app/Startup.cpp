@@ -11,6 +11,7 @@
 
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "filedl/FileDownloader.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void ReleaseGlobals() {
   if (g_globalsReleased) return;
   g_globalsReleased = true;
   // Release of the skinning library's module object (the image stays mapped).
-  // Release of the file downloader's saved target path.
+  ReleaseDownloadTarget();
 }
 
 void EndProgram(int code) {

@@ -18,11 +18,6 @@ std::int32_t Percent(std::int64_t done, std::int64_t total) {
   return Saturate(done * 100 / total);
 }
 
-std::int32_t FailurePercent(std::int64_t done, std::int64_t total) {
-  const std::int32_t percent = Percent(done, total);
-  return percent < 100 ? percent : 99;
-}
-
 std::int32_t SpeedKiBPerSecond(std::int64_t received, std::uint64_t elapsedMs) {
   if (elapsedMs == 0 || received <= 0) return 0;
   // received / (elapsedMs / 1000) / 1024 = num / den; adding den / 2 before

@@ -12,11 +12,6 @@ namespace filedl {
 // own completion report, an empty body included).
 std::int32_t Percent(std::int64_t done, std::int64_t total);
 
-// The percent of a failure report: as Percent, but never 100 or more, so
-// that a failed download is never taken for a completed one (the progress
-// display finishes at 100) even when every announced byte had arrived.
-std::int32_t FailurePercent(std::int64_t done, std::int64_t total);
-
 // Bytes received ÷ seconds elapsed ÷ 1024, rounded half away from zero:
 // kibibytes per second. 0 when no time has elapsed yet (no rate can be told).
 std::int32_t SpeedKiBPerSecond(std::int64_t received, std::uint64_t elapsedMs);

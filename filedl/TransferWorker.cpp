@@ -64,7 +64,7 @@ class Transfer {
   }
 
   void Fail() {
-    Report(0, filedl::FailurePercent(Done(), total_));
+    Report(0, filedl::Percent(Done(), total_));
     CloseDownload();
   }
 
@@ -74,7 +74,7 @@ class Transfer {
     // A file that could not be put in place is a failed download; its
     // ".tmp" file stays.
     if (!CopyFileA(temporary.c_str(), target_.c_str(), FALSE)) {
-      Report(0, filedl::FailurePercent(Done(), total_));
+      Report(0, filedl::Percent(Done(), total_));
       return;
     }
     DeleteFileA(temporary.c_str());

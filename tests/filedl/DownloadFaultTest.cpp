@@ -148,7 +148,8 @@ TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   const auto reports = probe::Reports();
   EXPECT_EQ(reports.back().total, 0);
   EXPECT_EQ(reports.back().done, 20000);
-  for (const auto& r : reports) EXPECT_NE(r.percent, 100);
+  EXPECT_EQ(reports.back().percent, 100);  // every byte arrived; still the failure report
+  for (const auto& r : reports) EXPECT_FALSE(r.total != 0 && r.percent == 100) << "a completion report";
   lock.reset();
   EXPECT_EQ(probe::FileBytes(target), "");
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::FetchBody(url)));

@@ -27,14 +27,6 @@ TEST(Percent, TruncatesTowardsZeroWithoutOverflow) {
     EXPECT_EQ(filedl::Percent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
-TEST(FailurePercent, NeverReachesHundred) {
-  EXPECT_EQ(filedl::FailurePercent(33, 100), 33);
-  EXPECT_EQ(filedl::FailurePercent(99, 100), 99);
-  EXPECT_EQ(filedl::FailurePercent(100, 100), 99);  // every announced byte, yet failed
-  EXPECT_EQ(filedl::FailurePercent(150, 100), 99);
-  EXPECT_EQ(filedl::FailurePercent(0, 0), 0);
-}
-
 TEST(Speed, KibibytesPerSecondRoundedHalfAwayFromZero) {
   struct Case {
     std::int64_t received;
