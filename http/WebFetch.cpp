@@ -1,0 +1,136 @@
+// The request runs in a strict nest of handles (root, connection, request),
+// closed in reverse order on success and, as far as they were opened, on each
+// early failure; an early failure writes none of the caller's variables.
+// Sending, reading and querying are not checked: a failed send leaves an empty
+// body and a header text of 5000 blanks.
+#include "http/WebFetch.h"
+
+#include <algorithm>
+#include <array>
+
+#include "http/Cookies.h"
+#include "http/InternetHandle.h"
+#include "http/RequestHeaders.h"
+#include "http/UrlParts.h"
+#include "http/WinInetApi.h"
+
+namespace {
+
+constexpr std::array<const char*, 8> VERBS = {"GET",     "POST",   "HEAD",  "PUT",
+                                              "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+constexpr std::int32_t METHOD_GET = 0;
+// Every certificate is accepted: revocation, unknown CA, wrong usage, wrong
+// name, expired, redirects across schemes, weak signature.
+constexpr DWORD SECURITY_FLAGS = 0x1F380;
+constexpr DWORD READ_PIECE = 1024;
+constexpr DWORD HEADER_BUFFER = 5000;
+
+struct Response {
+  ByteSet body;
+  std::string headers;
+};
+
+DWORD RequestFlags(const WebFetchOptions& options, bool secure) {
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
+  if (options.cookies != nullptr) flags |= INTERNET_FLAG_NO_COOKIES;
+  if (options.noRedirect) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+  flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  return flags;
+}
+
+ByteSet ReadBody(const WinInetApi& api, HINTERNET request) {
+  ByteSet body;
+  std::array<unsigned char, READ_PIECE> piece;
+  for (;;) {
+    DWORD read = 0;  // a failing call leaves 0 and so ends the loop
+    api.InternetReadFile(request, piece.data(), READ_PIECE, &read);
+    if (read == 0) break;
+    body.insert(body.end(), piece.begin(), piece.begin() + std::min(read, READ_PIECE));
+  }
+  return body;
+}
+
+// The raw header block, or 5000 blanks when it could not be read (the query
+// failed, or the block does not fit the buffer with its terminating NUL).
+std::string ReadHeaders(const WinInetApi& api, HINTERNET request) {
+  std::string headers(HEADER_BUFFER, ' ');
+  DWORD length = HEADER_BUFFER;
+  api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, headers.data(), &length, nullptr);
+  // The buffer is a NUL-terminated text: it reads up to its first NUL.
+  const auto end = headers.find('\0');
+  if (end != std::string::npos) headers.resize(end);
+  return headers;
+}
+
+// Steps up to closing the handles; false when a handle could not be opened.
+bool Exchange(const std::string& url, const WebFetchOptions& options, const WinInetApi& api,
+              Response& response) {
+  std::string headers = options.extraHeaders;
+  if (options.normaliseHeaders) headers = NormaliseHeaderNames(headers);
+  const std::int32_t method = (options.method < 0 || options.method > 7) ? METHOD_GET : options.method;
+  const bool secure = text::Lower(text::Left(url, 8)) == "https://";
+  const std::string agent = PickUserAgent(headers);
+
+  std::string proxy;
+  if (!options.proxy.empty()) proxy = secure ? options.proxy : "http=" + options.proxy;
+  const DWORD access = options.proxy.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY;
+  InternetHandle root(api, api.InternetOpenA(agent.c_str(), access, proxy.c_str(), "", 0));
+  if (!root) return false;
+
+  // A port beyond 0..65535 would be cut to another port by the 16-bit
+  // argument; such a URL gets no connection at all.
+  const std::int32_t port = UrlPort(url);
+  if (port < 0 || port > 0xFFFF) return false;
+  const std::string server = UrlHost(url, false);
+  InternetHandle connection(
+      api, api.InternetConnectA(root.get(), server.c_str(), static_cast<INTERNET_PORT>(port), "", "",
+                                INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) return false;
+
+  const std::string path = UrlPath(url);
+  InternetHandle request(api, api.HttpOpenRequestA(connection.get(), VERBS[method], path.c_str(), "HTTP/1.1",
+                                                   nullptr, nullptr, RequestFlags(options, secure), 0));
+  if (!request) return false;
+
+  DWORD security = SECURITY_FLAGS;
+  api.InternetSetOptionA(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof security);
+
+  if (options.completeHeaders) headers = CompleteRequestHeaders(headers, url, method);
+  headers = AddCookieLine(headers, options.cookies != nullptr ? *options.cookies : std::string());
+
+  ByteSet localBody;
+  ByteSet& postBytes = options.postBytes != nullptr ? *options.postBytes : localBody;
+  void* body = nullptr;
+  DWORD bodyLength = 0;
+  if (method != METHOD_GET) {
+    if (postBytes.empty()) postBytes.assign(options.postText.begin(), options.postText.end());
+    body = postBytes.empty() ? nullptr : postBytes.data();
+    bodyLength = static_cast<DWORD>(postBytes.size());
+  }
+  api.HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), body, bodyLength);
+
+  response.body = ReadBody(api, request.get());
+  response.headers = ReadHeaders(api, request.get());
+  // The owners close request, connection and root in this order.
+  return true;
+}
+
+}  // namespace
+
+ByteSet WebFetch(const std::string& url, const WebFetchOptions& options, const WinInetApi& api) {
+  Response response;
+  if (!Exchange(url, options, api, response)) return {};
+
+  std::string newCookies = CollectSetCookies(response.headers);
+  if (options.mergeCookies && options.cookies != nullptr)
+    newCookies = MergeCookies(*options.cookies, newCookies);
+  if (options.responseHeaders != nullptr) *options.responseHeaders = std::move(response.headers);
+  if (options.newCookies != nullptr) *options.newCookies = std::move(newCookies);
+  return std::move(response.body);
+}
+
+ByteSet WebFetch(const std::string& url, const WebFetchOptions& options) {
+  const WinInetApi* api = SystemWinInet();
+  if (api == nullptr) return {};
+  return WebFetch(url, options, *api);
+}

@@ -1,0 +1,46 @@
+// WebFetch: one synchronous HTTP(S) request through WinINet per call. It opens
+// its own root, connection and request handles and closes them all before it
+// returns; nothing is shared or kept between calls, so calls may run on
+// several threads at once. Failures are not reported: the body is whatever was
+// read, often nothing, and the HTTP status is not looked at.
+//
+// The system's own callers use just WebFetch(url) and the body. The options
+// carry the rest: out and in/out values are the caller's variables, written in
+// place (nullptr: not wanted). A supplied `cookies` (even an empty one) turns
+// WinINet's own cookie handling off and makes the cookie text the caller's;
+// nullptr leaves cookies to WinINet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/Text.h"
+
+struct WebFetchOptions {
+  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT;
+  // any other number is GET.
+  std::int32_t method = 0;
+  // Request body when `postBytes` is empty; never sent with GET.
+  std::string postText;
+  // In/out: cookies to send; receives the merged cookies when merging runs.
+  std::string* cookies = nullptr;
+  // Out: the pairs the response set, or the merged cookies.
+  std::string* newCookies = nullptr;
+  // Further request header lines separated by CR LF.
+  std::string extraHeaders;
+  // Out: the raw response header block (status line first, CR LF lines, an
+  // empty line at the end); 5000 blanks when it could not be read.
+  std::string* responseHeaders = nullptr;
+  bool noRedirect = false;
+  // In/out: request body as bytes; when empty and a body is due it receives
+  // the bytes of `postText`.
+  ByteSet* postBytes = nullptr;
+  // Proxy server; empty for a direct connection.
+  std::string proxy;
+  bool mergeCookies = true;
+  bool completeHeaders = true;
+  bool normaliseHeaders = true;
+};
+
+// The complete response body; empty when nothing was read.
+ByteSet WebFetch(const std::string& url, const WebFetchOptions& options = {});
