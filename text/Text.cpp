@@ -8,13 +8,31 @@ namespace {
 unsigned char LowerByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 unsigned char UpperByte(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
+// Compares two texts that both start on a character boundary; only ASCII
+// letters fold, a double-byte character is compared byte for byte.
 bool SameBytes(std::string_view a, std::string_view b, bool ignoreCase) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = a[i], y = b[i];
-    if (ignoreCase ? LowerByte(x) != LowerByte(y) : x != y) return false;
+    if (IsLeadByte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (ignoreCase ? LowerByte(x) != LowerByte(y) : x != y) {
+      return false;
+    }
   }
   return true;
+}
+
+// Applies `fold` to the single-byte characters of `s` only.
+template <typename Fold>
+std::string FoldCase(std::string_view s, Fold fold) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (IsLeadByte(out[i]) && i + 1 < out.size()) ++i;
+    else out[i] = static_cast<char>(fold(static_cast<unsigned char>(out[i])));
+  }
+  return out;
 }
 
 // Index of the character boundary at or after byte index `index`, walking
@@ -57,17 +75,9 @@ bool Contains(std::string_view haystack, std::string_view needle, bool ignoreCas
   return Find(haystack, needle, 1, ignoreCase) != -1;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(LowerByte(c));
-  return out;
-}
+std::string Lower(std::string_view s) { return FoldCase(s, LowerByte); }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(UpperByte(c));
-  return out;
-}
+std::string Upper(std::string_view s) { return FoldCase(s, UpperByte); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return SameBytes(a, b, true); }
 
