@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include "app/ControlIds.h"
+#include "app/MainWindow.h"
+
 namespace controls {
 
 std::string Text(HWND control) {
@@ -58,6 +61,13 @@ void SetCellText(HWND list, int row, int column, std::string_view text) {
   item.iSubItem = column;
   item.pszText = copy.data();
   SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void RunOnMainThread(void (*work)(void*), void* context) {
+  HWND main = MainWindow::Handle();
+  if (!main) return;
+  SendMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, reinterpret_cast<WPARAM>(work),
+               reinterpret_cast<LPARAM>(context));
 }
 
 }  // namespace controls

@@ -24,4 +24,8 @@ int AppendEmptyRow(HWND list);  // index of the new row at the end, -1 on failur
 std::string CellText(HWND list, int row, int column);
 void SetCellText(HWND list, int row, int column, std::string_view text);
 
+// Runs `work(context)` on the main thread and returns when it is done: for a
+// step of several control writes that no other thread may come between.
+void RunOnMainThread(void (*work)(void*), void* context);
+
 }  // namespace controls

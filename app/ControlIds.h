@@ -25,7 +25,9 @@ enum ControlId : int {
   ID_关于标签1 = 3002,
 };
 
-// Private messages of MainWindow (see ControlAccess.cpp).
+// Private messages of MainWindow.
 enum PrivateMessage : unsigned {
-  WM_APP_APPEND_PACK_ROW = 0x8000 + 1,  // WM_APP + 1
+  // wParam: void (*)(void*), lParam: its argument; run on the main thread
+  // (controls::RunOnMainThread).
+  WM_APP_RUN_ON_MAIN_THREAD = 0x8000 + 1,  // WM_APP + 1
 };

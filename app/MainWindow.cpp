@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/SiteHost.h"
 #include "app/Startup.h"
+#include "catalogue/CollectCatalogue.h"
 #include "download/SingleDownload.h"
 #include "text/Text.h"
 
@@ -64,6 +65,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_APP_RUN_ON_MAIN_THREAD:
+      reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
+      return 0;
     case WM_DESTROY:
       EndProgram(0);
       return 0;
@@ -182,9 +186,7 @@ void MainWindow::OnCommand(int id) {
   }
 }
 
-void MainWindow::OnCollectClicked() {
-  // Catalogue collection starts here on its own thread.
-}
+void MainWindow::OnCollectClicked() { StartCollection(); }
 
 void MainWindow::OnDownloadAllClicked() {
   // The download-all queue runs here, on this thread.

@@ -20,7 +20,8 @@ A fixture replaces parts of the generated site:
      "details":  {"ID": "<raw html>" | 404},
      "archives": {"ID/telecom": {"bytes": N, "mode": "drop", "after": K}},
      "names":    {"ID": "name"}}
-plus "packs", "page_count" and "archive_bytes" in place of the options.
+plus "packs", "page_count" and "archive_bytes" in place of the options, and
+"page_delay" (seconds each catalogue page waits before it is served).
 Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
 Archive modes: normal, drop (close after K bytes of the announced N), stall
@@ -78,6 +79,9 @@ class Site:
         return [(str(page * 1000 + k), None) for k in range(1, packs + 1)]
 
     def catalogue_page(self, page):
+        delay = float(self.fixture.get("page_delay", 0))
+        if delay > 0:
+            time.sleep(delay)
         pages = self.fixture.get("pages", {})
         entry = pages.get(str(page))
         if entry is None and (page < 1 or page > int(self.fixture.get("page_count", self.args.pages))):

@@ -1,0 +1,28 @@
+// Catalogue collection: a click on the collect button fetches the catalogue
+// pages X to Y-1 on a thread of its own and appends a row per pack.
+//
+// Every control access of the collection thread is a synchronous message to
+// the main thread (app/ControlAccess.h). Runs started by several clicks may
+// overlap; each row is appended, filled and counted in g_rowBase as one step
+// on the main thread (AppendPackRow), so a row always holds the four cells of
+// one match and g_rowBase counts every row.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The collection run, as a thread routine; it takes no parameter.
+DWORD WINAPI CollectCatalogue(void* unused);
+
+// The collect button's handler: starts a run and returns at once.
+void StartCollection();
+
+struct PackRow {
+  std::string id;
+  std::string name;
+};
+
+// Appends one row for `pack` (number, id, name, "未下载") and counts it in
+// g_rowBase, as one step on the main thread; callable from any thread.
+void AppendPackRow(const PackRow& pack);

@@ -1,0 +1,166 @@
+// The collect button of the real window, against the test site.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "app/ControlAccess.h"
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "support/TestSite.h"
+#include "text/Text.h"
+
+using namespace windowtest;
+
+namespace {
+
+class Collection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+    static MainWindow window;  // never destroyed: that ends the process
+    if (!MainWindow::Handle()) window.Create(SW_SHOW);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(testsite::Available());
+    testsite::ClearLog();
+  }
+  void TearDown() override { testsite::SetFixture(u8"{}"); }
+
+  // Sets X and Y, clicks the collect button and waits for the summary.
+  void Collect(const char* x, const char* y) {
+    StartRun(x, y);
+    ASSERT_TRUE(PumpUntil([&] { return text::StartsWith(controls::Text(c.标签2), "采集到"); }, 60000));
+  }
+  void StartRun(const char* x, const char* y) {
+    controls::SetText(c.组合框1, x);
+    controls::SetText(c.组合框2, y);
+    controls::SetText(c.标签2, "");
+    SendMessageA(c.按钮1, BM_CLICK, 0, 0);
+  }
+  std::vector<std::string> CataloguePaths() {
+    std::vector<std::string> paths;
+    for (const auto& r : testsite::LogOf("/tubiao/index")) paths.push_back(r.path);
+    return paths;
+  }
+  int Rows() { return controls::RowCount(c.超级列表框1); }
+  std::string Cell(int row, int column) { return controls::CellText(c.超级列表框1, row, column); }
+
+  const MainControls& c = MainWindow::Controls();
+};
+
+TEST_F(Collection, InitialTextsFetchPagesOneToNineInOrder) {
+  testsite::SetFixture(u8R"({"packs": 2})");
+  int before = Rows();
+  Collect("1", "10");
+  std::vector<std::string> expected{"/tubiao/index.html"};
+  for (int p = 2; p <= 9; ++p) expected.push_back("/tubiao/index_" + std::to_string(p) + ".html");
+  EXPECT_EQ(CataloguePaths(), expected);
+  ASSERT_EQ(Rows(), before + 18);
+  // Page 1's packs come first, each row: number, id, name, "未下载".
+  EXPECT_EQ(Cell(before, 0), text::DecimalText(before + 1));
+  EXPECT_EQ(Cell(before, 1), "1001");
+  EXPECT_EQ(Cell(before, 2), "风景图标1之1");
+  EXPECT_EQ(Cell(before, 3), "未下载");
+  EXPECT_EQ(Cell(before + 17, 1), "9002");
+  EXPECT_EQ(controls::Text(c.标签2), "采集到" + text::DecimalText(Rows()) + "个压缩包");
+  EXPECT_EQ(g_rowBase, Rows());
+}
+
+TEST_F(Collection, RangeThreeToFiveFetchesPagesThreeAndFour) {
+  testsite::SetFixture(u8R"({"packs": 1})");
+  Collect("3", "5");
+  EXPECT_EQ(CataloguePaths(), (std::vector<std::string>{"/tubiao/index_3.html", "/tubiao/index_4.html"}));
+}
+
+TEST_F(Collection, FullWidthDigitsCount) {
+  testsite::SetFixture(u8R"({"packs": 1})");
+  Collect("\xA3\xB2", "\xA3\xB4");  // ２ and ４
+  EXPECT_EQ(CataloguePaths(), (std::vector<std::string>{"/tubiao/index_2.html", "/tubiao/index_3.html"}));
+}
+
+TEST_F(Collection, EmptyRangeFetchesNothingAndCountsTheRowsThere) {
+  Collect("4", "4");
+  EXPECT_TRUE(CataloguePaths().empty());
+  EXPECT_EQ(controls::Text(c.标签2), "采集到" + text::DecimalText(Rows()) + "个压缩包");
+  Collect("abc", "");
+  EXPECT_TRUE(CataloguePaths().empty());
+}
+
+TEST_F(Collection, TwoRunsNumberTheirRowsOnward) {
+  testsite::SetFixture(u8R"({"packs": 20})");
+  int before = Rows();
+  Collect("1", "2");
+  Collect("1", "2");
+  ASSERT_EQ(Rows(), before + 40);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(Cell(before + i, 0), text::DecimalText(before + i + 1));
+    EXPECT_EQ(Cell(before + i, 1), text::DecimalText(1000 + i % 20 + 1));
+  }
+}
+
+TEST_F(Collection, MissingPagesAndPagesWithoutPacksAddNothing) {
+  testsite::SetFixture(u8R"({"packs": 3, "pages": {"2": 404, "3": "<html><body>no packs</body></html>"}})");
+  int before = Rows();
+  Collect("2", "5");
+  EXPECT_EQ(CataloguePaths().size(), 3u);
+  ASSERT_EQ(Rows(), before + 3);  // page 4 only
+  EXPECT_EQ(Cell(before, 1), "4001");
+}
+
+TEST_F(Collection, NameOutsideGbkShowsTheDefaultCharacter) {
+  testsite::SetFixture(u8R"({"packs": 1, "names": {"1001": "泰文ก图标"}})");
+  int before = Rows();
+  Collect("1", "2");
+  ASSERT_EQ(Rows(), before + 1);
+  EXPECT_EQ(Cell(before, 2), "泰文?图标");
+}
+
+TEST_F(Collection, OverlappingRunsKeepEachRowWholeAndCountEveryRow) {
+  testsite::SetFixture(u8R"({"packs": 15, "page_delay": 0.05})");
+  int before = Rows();
+  StartRun("1", "5");
+  StartRun("2", "6");  // both runs at once, on their own threads
+  const int expected = before + 4 * 15 * 2;
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == expected && CataloguePaths().size() == 8; }, 60000));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return controls::Text(c.标签2) == "采集到" + text::DecimalText(expected) + "个压缩包"; }, 20000));
+  EXPECT_EQ(g_rowBase, expected);
+  for (int row = before; row < expected; ++row) {
+    EXPECT_EQ(Cell(row, 0), text::DecimalText(row + 1));
+    std::string id = Cell(row, 1);
+    int number = text::IntegerValue(id);
+    // The name belongs to the id: "风景图标" page "之" k.
+    std::string name = "风景图标";
+    name.append(text::DecimalText(number / 1000)).append("之").append(text::DecimalText(number % 1000));
+    EXPECT_EQ(Cell(row, 2), name);
+    EXPECT_EQ(Cell(row, 3), "未下载");
+  }
+}
+
+TEST_F(Collection, WindowAnswersWhileAPageIsFetched) {
+  testsite::SetFixture(u8R"({"packs": 1, "page_delay": 1.0})");
+  StartRun("1", "4");
+  DWORD_PTR answer = 0;
+  ULONGLONG slowest = 0;
+  Helper prober([&] {
+    for (int i = 0; i < 10; ++i) {
+      ULONGLONG start = GetTickCount64();
+      SendMessageTimeoutA(MainWindow::Handle(), WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer);
+      slowest = std::max(slowest, GetTickCount64() - start);
+      Sleep(150);
+    }
+  });
+  ASSERT_TRUE(PumpUntil([&] { return prober.Join(0); }, 20000));
+  EXPECT_LT(slowest, 1000u);  // a generous bound: the fetch itself takes a second
+  ASSERT_TRUE(PumpUntil([&] { return text::StartsWith(controls::Text(c.标签2), "采集到"); }, 30000));
+}
+
+}  // namespace
