@@ -12,6 +12,7 @@
 #include "app/ControlAccess.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "catalogue/CataloguePages.h"
 #include "support/TestSite.h"
 #include "text/Text.h"
 
@@ -61,7 +62,7 @@ TEST_F(Collection, InitialTextsFetchPagesOneToNineInOrder) {
   int before = Rows();
   Collect("1", "10");
   std::vector<std::string> expected{"/tubiao/index.html"};
-  for (int p = 2; p <= 9; ++p) expected.push_back("/tubiao/index_" + std::to_string(p) + ".html");
+  for (int p = 2; p <= 9; ++p) expected.push_back(CataloguePageAddress("", p).substr(8));
   EXPECT_EQ(CataloguePaths(), expected);
   ASSERT_EQ(Rows(), before + 18);
   // Page 1's packs come first, each row: number, id, name, "未下载".
