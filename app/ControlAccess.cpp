@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <climits>
+
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
 
@@ -30,11 +32,14 @@ int SelectedRow(HWND list) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-int AppendEmptyRow(HWND list) {
+int AppendEmptyRow(HWND list) { return AppendRow(list, ""); }
+
+int AppendRow(HWND list, std::string_view firstCell) {
+  std::string copy(firstCell);
   LVITEMA item{};
   item.mask = LVIF_TEXT;
-  item.iItem = RowCount(list);
-  item.pszText = const_cast<char*>("");
+  item.iItem = INT_MAX;  // at the end
+  item.pszText = copy.data();
   return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 

@@ -21,6 +21,8 @@ bool IsChecked(HWND button);
 int RowCount(HWND list);
 int SelectedRow(HWND list);     // first selected row, -1 when none
 int AppendEmptyRow(HWND list);  // index of the new row at the end, -1 on failure
+// A new row at the end with `firstCell` in column 0 (one message, not two).
+int AppendRow(HWND list, std::string_view firstCell);
 std::string CellText(HWND list, int row, int column);
 void SetCellText(HWND list, int row, int column, std::string_view text);
 

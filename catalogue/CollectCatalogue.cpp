@@ -1,6 +1,7 @@
 #include "catalogue/CollectCatalogue.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "app/ControlAccess.h"
 #include "app/Globals.h"
@@ -15,23 +16,29 @@
 
 namespace {
 
-// On the main thread: the append, the four cells and the count together.
-void AppendPackRowNow(void* context) {
-  const PackRow& pack = *static_cast<const PackRow*>(context);
+// On the main thread: each row's append, its four cells and its count in
+// g_rowBase together; the list is drawn once after the batch.
+void AppendPackRowsNow(void* context) {
+  const auto& packs = *static_cast<const std::vector<PackRow>*>(context);
   HWND list = MainWindow::Controls().超级列表框1;
-  int row = controls::AppendEmptyRow(list);
-  if (row < 0) return;
-  controls::SetCellText(list, row, 0, text::DecimalText(static_cast<std::int64_t>(g_rowBase) + 1));
-  controls::SetCellText(list, row, 1, pack.id);
-  controls::SetCellText(list, row, 2, pack.name);
-  controls::SetCellText(list, row, 3, "未下载");
-  g_rowBase += 1;
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (const PackRow& pack : packs) {
+    int row = controls::AppendRow(list, text::DecimalText(static_cast<std::int64_t>(g_rowBase) + 1));
+    if (row < 0) break;
+    controls::SetCellText(list, row, 1, pack.id);
+    controls::SetCellText(list, row, 2, pack.name);
+    controls::SetCellText(list, row, 3, "未下载");
+    g_rowBase += 1;
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, FALSE);
 }
 
 }  // namespace
 
-void AppendPackRow(const PackRow& pack) {
-  controls::RunOnMainThread(AppendPackRowNow, const_cast<PackRow*>(&pack));
+void AppendPackRows(const std::vector<PackRow>& packs) {
+  if (packs.empty()) return;
+  controls::RunOnMainThread(AppendPackRowsNow, const_cast<std::vector<PackRow>*>(&packs));
 }
 
 DWORD WINAPI CollectCatalogue(void*) {
@@ -46,8 +53,10 @@ DWORD WINAPI CollectCatalogue(void*) {
     std::int64_t page = text::IntegerValue(controls::Text(c.组合框1)) + i - 1;
     ByteSet body = WebFetch(CataloguePageAddress(SITE_HOST, page));
     regex.Search(pattern, text::Utf8PageText(body));
+    std::vector<PackRow> packs;
     for (int j = 1, n = regex.MatchCount(); j <= n; ++j)
-      AppendPackRow({regex.SubMatchText(j, 1), regex.SubMatchText(j, 2)});
+      packs.push_back({regex.SubMatchText(j, 1), regex.SubMatchText(j, 2)});
+    AppendPackRows(packs);
   }
   controls::SetText(c.标签2, "采集到" + text::DecimalText(controls::RowCount(c.超级列表框1)) + "个压缩包");
   return 0;

@@ -3,14 +3,15 @@
 //
 // Every control access of the collection thread is a synchronous message to
 // the main thread (app/ControlAccess.h). Runs started by several clicks may
-// overlap; each row is appended, filled and counted in g_rowBase as one step
-// on the main thread (AppendPackRow), so a row always holds the four cells of
-// one match and g_rowBase counts every row.
+// overlap; a page's rows are appended, filled and counted in g_rowBase as one
+// step on the main thread (AppendPackRows), so a row always holds the four
+// cells of one match and g_rowBase counts every row.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The collection run, as a thread routine; it takes no parameter.
 DWORD WINAPI CollectCatalogue(void* unused);
@@ -23,6 +24,6 @@ struct PackRow {
   std::string name;
 };
 
-// Appends one row for `pack` (number, id, name, "未下载") and counts it in
-// g_rowBase, as one step on the main thread; callable from any thread.
-void AppendPackRow(const PackRow& pack);
+// Appends a row for each pack in order (number, id, name, "未下载") and counts
+// them in g_rowBase, as one step on the main thread; callable from any thread.
+void AppendPackRows(const std::vector<PackRow>& packs);

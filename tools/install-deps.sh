@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-utils xdotool
   locales-all fonts-wqy-microhei imagemagick openssl python3 curl
-  file binutils-mingw-w64-i686 clang-format
+  file binutils-mingw-w64-i686 clang-format bc
 )
 
 sudo_cmd=()
