@@ -60,11 +60,17 @@ echo "screenshot of the main window: $shots/main.png"
 if [ "$demo" = 1 ]; then
   # The window's frame is at (50, 50); the buttons sit in the group box.
   click() { xdotool mousemove "$1" "$2" click 1; }
-  click 700 238   # 采集X到Y页内容
+  click 697 392   # 关于
+  sleep 3
+  import -window root -crop 800x600+0+0 "$shots/about.png"
+  echo "screenshot of the about window: $shots/about.png"
+  xdotool key alt+F4
+  sleep 1
+  click 697 224   # 采集X到Y页内容
   sleep 25
   import -window root -crop 800x600+0+0 "$shots/collected.png"
   echo "screenshot after collecting: $shots/collected.png"
-  click 700 326   # 全部下载到目录
+  click 697 312   # 全部下载到目录
   sleep 15
   import -window root -crop 800x600+0+0 "$shots/downloading.png"
   echo "screenshot of the queue: $shots/downloading.png"
