@@ -26,4 +26,4 @@ tuvalen_test(skin_wine_tests
              LIBS tuvalen_skin tuvalen_skin_image tuvalen_skin_scheme comctl32 gdi32 user32)
 # A program whose embedded library image is damaged: it runs unskinned.
 tuvalen_test(skin_damaged_tests SOURCES DamagedImageTest.cpp SkinTestWindow.cpp
-             LIBS tuvalen_skin tuvalen_skin_image_damaged comctl32 gdi32 user32)
+             LIBS tuvalen_skin_image_damaged tuvalen_skin comctl32 gdi32 user32)
