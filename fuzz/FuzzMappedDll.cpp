@@ -1,0 +1,77 @@
+// Arbitrary file images through the image loader on an ordinary-memory
+// platform: no crash, no read outside the input or the mapped block.
+//
+// The first input byte chooses: bit 0, every preferred address is taken (so
+// relocation applies a real difference); bit 1, a resolver answers; bit 2, the
+// rest of the input is not an image but patches (offset lo, offset hi, value)
+// laid over a well-formed image with relocations, imports and exports, so the
+// deep walks are reached from the first run on.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "skin/MappedDll.h"
+#include "tests/skin/FakeLoaderPlatform.h"
+#include "tests/skin/ImageBuilder.h"
+
+namespace {
+
+std::vector<unsigned char> WellFormedImage() {
+  ImageBuilder image;
+  image.entryPoint = 0x1010;
+  image.sections.push_back(TestSection{0x2000, 0x800, std::vector<unsigned char>(0x200, 0x90), 0});
+  image.sizeOfImage = 0x3000;
+  // Relocations: one block with a HIGHLOW and a padding entry, then the end.
+  image.Put32(0x1800, 0x1000)
+      .Put32(0x1804, 12)
+      .Put16(0x1808, 0x3020)
+      .Put16(0x180A, 0)
+      .Directory(5, 0x1800, 20);
+  image.Put32(0x1020, 0x10001100);
+  // Imports: one library, a name and an ordinal through FirstThunk.
+  image.Put32(0x1400 + 12, 0x14F0).Put32(0x1400 + 16, 0x1440).PutText(0x14F0, "kernel32.dll");
+  image.Put32(0x1440, 0x1500).Put32(0x1444, 0x80000006).Put16(0x1500, 1).PutText(0x1502, "GetTickCount");
+  image.Directory(1, 0x1400, 40);
+  // Exports: two names one after another, ordinal base 1.
+  image.Put32(0x1100 + 16, 1).Put32(0x1100 + 20, 2).Put32(0x1100 + 24, 2);
+  image.Put32(0x1100 + 28, 0x1140).Put32(0x1100 + 32, 0x1200).Put32(0x1100 + 36, 0x1280);
+  image.Put32(0x1140, 0x1A00).Put32(0x1144, 0x1B00).Put32(0x1200, 0x1300).Put16(0x1282, 1);
+  image.PutText(0x1300, "Lacquer_AttachRes").PutText(0x1312, "Lacquer_SetWindowAlpha");
+  image.Directory(0, 0x1100, 40);
+  return image.Build();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t options = data[0];
+  std::vector<unsigned char> patched;
+  std::span<const unsigned char> image(data + 1, size - 1);
+  if (options & 4) {
+    static const std::vector<unsigned char> wellFormed = WellFormedImage();
+    patched = wellFormed;
+    for (std::size_t i = 1; i + 3 <= size; i += 3) {
+      patched[(data[i] | data[i + 1] << 8) % patched.size()] = data[i + 2];
+    }
+    image = patched;
+  }
+
+  FakeLoaderPlatform platform;
+  platform.largestBlock = 1 << 20;  // keeps each run fast; larger requests fail as on a full system
+  platform.everyAddressTaken = options & 1;
+  platform.procedures = {{"GetTickCount", 0x7C000010}, {"#6", 0x7C000020}};
+  constexpr std::uint32_t RESOLVER = 0x7E000000;
+  platform.code[RESOLVER] = [&](std::uint32_t library, std::uint32_t name, std::uint32_t) -> std::uint32_t {
+    return platform.At(library) && platform.At(name) ? 0x7D000000 : 0;
+  };
+  MappedDll dll(platform);
+  if (dll.Load(image, (options & 2) ? RESOLVER : 0, 7)) {
+    (void)dll.FindExport("Lacquer_SetWindowAlpha");
+    (void)dll.FindExport("2");
+    (void)dll.EntryPoint();
+    (void)dll.Free();
+  }
+  return 0;
+}

@@ -1,0 +1,133 @@
+// The loader in real memory: DLLs built by the project, mapped from their
+// bytes, called through CallAddress.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "skin/CallAddress.h"
+#include "skin/MappedDll.h"
+
+extern const unsigned char TEST_EXPORTS_DLL[];
+extern const std::size_t TEST_EXPORTS_DLL_SIZE;
+extern const unsigned char TEST_REFUSAL_DLL[];
+extern const std::size_t TEST_REFUSAL_DLL_SIZE;
+extern const unsigned char TEST_CRT_DLL[];
+extern const std::size_t TEST_CRT_DLL_SIZE;
+
+namespace {
+
+const std::span<const unsigned char> EXPORTS_IMAGE(TEST_EXPORTS_DLL, TEST_EXPORTS_DLL_SIZE);
+
+std::uint32_t Call0(const MappedDll& dll, const char* name) {
+  const std::uint32_t address = dll.FindExport(name);
+  EXPECT_NE(address, 0u) << name;
+  return address ? CallAddress(address) : 0;
+}
+
+TEST(CallAddress, StdcallAndCdeclCalleesWithTwoToTenArguments) {
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
+  const std::uint32_t a[10] = {3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
+  for (int count = 2; count <= 10; ++count) {
+    std::uint32_t expected = 0;
+    for (int i = 0; i < count; ++i) expected += (i + 1) * a[i];
+    for (const char* convention : {"StdSum", "CdeclSum"}) {
+      const std::string name = convention + std::to_string(count);
+      SCOPED_TRACE(name);
+      const std::uint32_t address = dll.FindExport(name);
+      ASSERT_NE(address, 0u);
+      // The places beyond the callee's arguments hold values it must not read;
+      // a stack left unbalanced would not survive a thousand calls.
+      for (int repeat = 0; repeat < 1000; ++repeat) {
+        ASSERT_EQ(CallAddress(address, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]), expected);
+      }
+    }
+  }
+  EXPECT_TRUE(dll.Free());
+}
+
+TEST(MappedDllWine, EntryPointGetsANullHandleOnce) {
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
+  EXPECT_EQ(Call0(dll, "AttachCalls"), 1u);
+  EXPECT_EQ(Call0(dll, "LastEntryHandle"), 0u);
+  const auto* headers = reinterpret_cast<const unsigned char*>(dll.BaseAddress());
+  std::uint32_t lfanew, entry;
+  std::memcpy(&lfanew, headers + 60, 4);
+  std::memcpy(&entry, headers + lfanew + 40, 4);
+  EXPECT_EQ(dll.EntryPoint(), dll.BaseAddress() + entry);
+  EXPECT_TRUE(dll.Free());
+  EXPECT_EQ(dll.BaseAddress(), 0u);
+}
+
+TEST(MappedDllWine, SameImageTwiceBothWork) {
+  MappedDll first, second;
+  ASSERT_TRUE(first.Load(EXPORTS_IMAGE));
+  ASSERT_TRUE(second.Load(EXPORTS_IMAGE));
+  EXPECT_EQ(first.BaseAddress(), 0x20000000u) << "the preferred address was free";
+  EXPECT_NE(second.BaseAddress(), first.BaseAddress()) << "the second is relocated";
+  for (const MappedDll* dll : {&first, &second}) {
+    // The global's address is a relocated constant in the code.
+    const std::uint32_t global = Call0(*dll, "GlobalAddress");
+    EXPECT_GT(global, dll->BaseAddress());
+    EXPECT_LT(global, dll->BaseAddress() + 0x100000);
+    EXPECT_EQ(Call0(*dll, "GlobalValue"), 0x600DF00Du);
+    EXPECT_EQ(CallAddress(dll->FindExport("StdSum2"), 1, 1), 3u);
+    EXPECT_EQ(Call0(*dll, "ProcessIdThroughImport"), GetCurrentProcessId());
+  }
+  EXPECT_TRUE(first.Free());
+  EXPECT_TRUE(second.Free());
+}
+
+// The resolver as the loader calls it: stdcall, three arguments.
+std::vector<std::string> g_resolverAsked;
+DWORD WINAPI FakeProcessId() { return 4242; }
+DWORD WINAPI Resolver(const char* library, const char* name, DWORD user) {
+  g_resolverAsked.push_back(std::string(library) + "!" + name + "/" + std::to_string(user));
+  return std::strcmp(name, "GetCurrentProcessId") == 0 ? reinterpret_cast<DWORD>(&FakeProcessId) : 0;
+}
+
+TEST(MappedDllWine, ResolverSuppliesImportsBeforeTheSystem) {
+  g_resolverAsked.clear();
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE, reinterpret_cast<std::uint32_t>(&Resolver), 77));
+  EXPECT_EQ(Call0(dll, "ProcessIdThroughImport"), 4242u);
+  ASSERT_FALSE(g_resolverAsked.empty());
+  for (const std::string& asked : g_resolverAsked) EXPECT_NE(asked.find("/77"), std::string::npos) << asked;
+  EXPECT_NE(std::find(g_resolverAsked.begin(), g_resolverAsked.end(), "KERNEL32.dll!GetCurrentProcessId/77"),
+            g_resolverAsked.end());
+  EXPECT_TRUE(dll.Free());
+}
+
+TEST(MappedDllWine, RefusingEntryPointIsDetachedAndReleased) {
+  // The refusing DLL prefers 0x18000000; afterwards that memory is as before.
+  void* const preferred = reinterpret_cast<void*>(0x18000000);
+  MEMORY_BASIC_INFORMATION before{}, after{};
+  ASSERT_NE(VirtualQuery(preferred, &before, sizeof before), 0u);
+  SetEnvironmentVariableA("SKIN_TEST_REASONS", "");
+  MappedDll dll;
+  EXPECT_FALSE(dll.Load({TEST_REFUSAL_DLL, TEST_REFUSAL_DLL_SIZE}));
+  EXPECT_EQ(dll.BaseAddress(), 0u);
+  char reasons[16] = {};
+  GetEnvironmentVariableA("SKIN_TEST_REASONS", reasons, sizeof reasons);
+  EXPECT_STREQ(reasons, "10") << "attach refused, then detach";
+  ASSERT_NE(VirtualQuery(preferred, &after, sizeof after), 0u);
+  EXPECT_NE(after.State, static_cast<DWORD>(MEM_COMMIT)) << "the block is released";
+  EXPECT_EQ(after.State, before.State);
+  EXPECT_EQ(after.AllocationBase, before.AllocationBase);
+}
+
+TEST(MappedDllWine, OrdinaryRuntimeStartUpCopesWithTheNullHandle) {
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load({TEST_CRT_DLL, TEST_CRT_DLL_SIZE}));
+  EXPECT_EQ(Call0(dll, "GreetingLength"), std::strlen("constructed"));
+  EXPECT_EQ(Call0(dll, "MainCalls"), 1u);
+}
+
+}  // namespace

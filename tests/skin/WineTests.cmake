@@ -1,0 +1,29 @@
+# Windows tree: the loader in real memory under Wine, with DLLs built here and
+# mapped from their bytes, and the skinning library on real windows.
+
+# A test DLL entered through its own TestEntry, without C runtime start-up.
+function(skin_test_dll name image_base)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+  target_link_options(${name} PRIVATE -nostartfiles -Wl,--entry,_TestEntry@12 -Wl,--dynamicbase
+                      -Wl,--image-base,${image_base})
+endfunction()
+skin_test_dll(skin_test_exports 0x20000000 dlls/TestExports.cpp dlls/TestExports.def)
+skin_test_dll(skin_test_refusal 0x18000000 dlls/TestRefusal.cpp dlls/TestRefusal.def)
+# With mingw's ordinary DLL start-up and static runtime.
+add_library(skin_test_crt SHARED dlls/TestCrt.cpp dlls/TestCrt.def)
+set_target_properties(skin_test_crt PROPERTIES PREFIX "")
+target_link_options(skin_test_crt PRIVATE -Wl,--dynamicbase)
+
+tuvalen_embed(exports_image TEST_EXPORTS_DLL $<TARGET_FILE:skin_test_exports> DEPENDS skin_test_exports)
+tuvalen_embed(refusal_image TEST_REFUSAL_DLL $<TARGET_FILE:skin_test_refusal> DEPENDS skin_test_refusal)
+tuvalen_embed(crt_image TEST_CRT_DLL $<TARGET_FILE:skin_test_crt> DEPENDS skin_test_crt)
+
+tuvalen_test(skin_wine_tests
+             SOURCES MappedDllWineTest.cpp LacquerTest.cpp SkinTestWindow.cpp
+                     ${exports_image} ${refusal_image} ${crt_image}
+             LIBS tuvalen_skin tuvalen_skin_image tuvalen_skin_scheme comctl32 gdi32 user32)
+# A program whose embedded library image is damaged: it runs unskinned.
+tuvalen_test(skin_damaged_tests SOURCES DamagedImageTest.cpp SkinTestWindow.cpp
+             LIBS tuvalen_skin_image_damaged tuvalen_skin comctl32 gdi32 user32)
