@@ -4,6 +4,7 @@
 
 #include "app/ChildControls.h"
 #include "app/ControlIds.h"
+#include "skin/SkinAttach.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void AboutWindow::ShowModal() {
 LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      // Skin attachment place.
+      SkinWindow(Window());
       CreateChild(Window(), "STATIC", "", SS_OWNERDRAW, ID_关于图片框1, 24, 16, 200, 200);
       CreateChild(Window(), "STATIC", "Quorvale\r\n\r\nTuvalen下载器", SS_LEFT, ID_关于标签1, 24, 224, 208,
                   56);

@@ -14,6 +14,7 @@
 #include "app/Startup.h"
 #include "catalogue/CollectCatalogue.h"
 #include "download/SingleDownload.h"
+#include "skin/SkinAttach.h"
 #include "text/Text.h"
 
 namespace {
@@ -52,7 +53,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       g_mainWindowInstance = this;
-      // Skin attachment place: the skin comes first, before the controls.
+      SkinWindow(Window());  // the skin comes first, before the controls
       CreateControls();
       FillPageLists();
       return 0;

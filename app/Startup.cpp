@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "filedl/FileDownloader.h"
+#include "skin/SkinAttach.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ void ExitRoutine() { ReleaseGlobals(); }
 
 int RunProgram(int showCommand) {
   InitialiseRuntime();
-  // Skin start-up, first step: the skinning library's module object, empty.
+  SkinStartupCreate();
   std::atexit(ExitRoutine);
-  // Skin start-up, second step: the skinning library loaded from the program's data.
+  SkinStartupLoad();  // a library that does not load leaves the windows unskinned
   StartGdiplus(g_gdiplusToken1);
   StartGdiplus(g_gdiplusToken2);
 
@@ -69,7 +70,7 @@ int RunProgram(int showCommand) {
 void ReleaseGlobals() {
   if (g_globalsReleased) return;
   g_globalsReleased = true;
-  // Release of the skinning library's module object (the image stays mapped).
+  SkinRelease();  // the library's image stays mapped until the process ends
   ReleaseDownloadTarget();
 }
 

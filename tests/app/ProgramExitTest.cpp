@@ -16,10 +16,10 @@ struct Program {
   PROCESS_INFORMATION process{};
   bool started = false;
 
-  Program() {
+  explicit Program(const char* path = TUVALEN_EXE) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    std::string command = std::string("\"") + TUVALEN_EXE + "\"";
+    std::string command = std::string("\"") + path + "\"";
     started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &process);
   }
@@ -53,6 +53,43 @@ TEST(ProgramExit, MenuItemQuitEndsWithCodeZero) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_退出, 0), 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// A pixel of the main window's client area, as drawn on the screen.
+COLORREF ClientPixel(HWND window, int x, int y) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(500);
+  HDC dc = GetDC(window);
+  COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return colour;
+}
+
+TEST(ProgramSkin, DamagedLibraryImageLeavesTheWindowsUnskinnedAndWorking) {
+  COLORREF skinned = 0, unskinned = 0;
+  {
+    Program program;
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    skinned = ClientPixel(main, 572, 470);  // between the list and the group box
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
+  Program program(TUVALEN_DAMAGED_SKIN_EXE);
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  unskinned = ClientPixel(main, 572, 470);
+  EXPECT_EQ(unskinned, GetSysColor(COLOR_BTNFACE));
+  EXPECT_NE(skinned, unskinned);
+
+  // The about window opens as well, then everything closes normally.
+  HWND group = GetDlgItem(main, ID_分组框1);
+  PostMessageA(GetDlgItem(group, ID_按钮4), BM_CLICK, 0, 0);
+  HWND about = WaitForTopLevel("TuvalenAboutWindow", 10000, program.process.dwProcessId);
+  ASSERT_NE(about, nullptr);
+  PostMessageA(about, WM_CLOSE, 0, 0);
+  PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.ExitCode(), 0u);
 }
 
