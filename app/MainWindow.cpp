@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/SiteHost.h"
 #include "app/Startup.h"
+#include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
 #include "text/Text.h"
 
@@ -186,9 +187,7 @@ void MainWindow::OnCollectClicked() {
   // Catalogue collection starts here on its own thread.
 }
 
-void MainWindow::OnDownloadAllClicked() {
-  // The download-all queue runs here, on this thread.
-}
+void MainWindow::OnDownloadAllClicked() { DownloadAll(); }
 
 void MainWindow::OnDownloadSingleChosen() { DownloadSelectedPack(); }
 
