@@ -13,6 +13,7 @@
 #include "app/SiteHost.h"
 #include "app/Startup.h"
 #include "catalogue/CollectCatalogue.h"
+#include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
 #include "skin/SkinAttach.h"
 #include "text/Text.h"
@@ -189,9 +190,7 @@ void MainWindow::OnCommand(int id) {
 
 void MainWindow::OnCollectClicked() { StartCollection(); }
 
-void MainWindow::OnDownloadAllClicked() {
-  // The download-all queue runs here, on this thread.
-}
+void MainWindow::OnDownloadAllClicked() { DownloadAll(); }
 
 void MainWindow::OnDownloadSingleChosen() { DownloadSelectedPack(); }
 

@@ -3,6 +3,7 @@
 #include "app/ControlAccess.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "download/DownloadPack.h"
 
 void DownloadSelectedPack() {
   const MainControls& c = MainWindow::Controls();
@@ -13,4 +14,5 @@ void DownloadSelectedPack() {
   if (row < 0) return;
   controls::SetCellText(c.超级列表框1, row, 3, "正在下载");
   g_currentRow = row;
+  DownloadPack(controls::CellText(c.超级列表框1, row, 1), controls::CellText(c.超级列表框1, row, 2) + ".rar");
 }

@@ -192,6 +192,12 @@ def make_handler(site, scheme):
                 self.record["t_end"] = time.time()
                 site.log(self.record)
 
+        def parse_request(self):
+            # On a kept-alive connection the wait for the next request begins
+            # as soon as the last one ends: its start is when its line came.
+            self.started = time.time()
+            return super().parse_request()
+
         def note(self, body):
             self.record = {
                 "t": self.started, "scheme": scheme, "method": self.command,

@@ -1,0 +1,16 @@
+// "全部下载到目录": every listed pack in turn, on the main thread.
+//
+// The queue starts one pack, waits (pumping messages) until its row reads
+// "下载完成" or its transfer ended without completing or never started, holds
+// while the user has paused, and goes on with the next row after a short gap.
+// Every handler of the window can run inside its waits, a second queue too.
+#pragma once
+
+// Status poll, pause poll and the gap between packs, in milliseconds.
+inline constexpr int STATUS_POLL_MS = 300;
+inline constexpr int PAUSE_POLL_MS = 1000;
+inline constexpr int PACK_GAP_MS = 100;
+
+// The click handler of 按钮3. The rows present when it starts are downloaded,
+// each again whatever its status.
+void DownloadAll();

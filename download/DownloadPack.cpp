@@ -1,0 +1,51 @@
+#include "download/DownloadPack.h"
+
+#include <windows.h>
+
+#include "app/Globals.h"
+#include "download/DirectoryExists.h"
+#include "download/FindDownloadLink.h"
+#include "download/PackTexts.h"
+#include "filedl/FileDownloader.h"
+#include "text/Text.h"
+
+namespace {
+
+std::string RunDirectory() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const int backslash = text::FindLast(path, "\\");
+  return backslash == -1 ? std::string() : path.substr(0, backslash - 1);
+}
+
+}  // namespace
+
+std::string DownloadDirectory() { return RunDirectory() + "\\" + DOWNLOAD_DIR_NAME + "\\"; }
+
+bool DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
+  FileDownloader downloader;
+  const std::string directory = DownloadDirectory();
+  // Only the last level is made; whether that worked shows when the
+  // downloader opens its file there.
+  if (!DirectoryExists(directory)) CreateDirectoryA(directory.c_str(), nullptr);
+  // The name comes from the site: one that leads out of the directory (or to
+  // a device) is refused before anything is fetched or written.
+  if (!download::IsSafeFileName(fileName)) return false;
+
+  const std::string link = FindDownloadLink(packId);
+  PackTicket bound;
+  const ProgressCallback report = BindPackProgress(g_currentRow, bound);
+  if (!report) return false;
+  const bool started = downloader.Download(report, link, directory + fileName);
+  if (!started) UnbindPackProgress(bound);
+  if (ticket) *ticket = started ? bound : PackTicket{};
+  return started;
+}

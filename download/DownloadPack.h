@@ -1,0 +1,22 @@
+// One pack's archive into the download directory.
+#pragma once
+
+#include <string>
+
+#include "download/PackProgress.h"
+
+// Name of the folder beside the program that receives the archives.
+inline constexpr const char* DOWNLOAD_DIR_NAME = "图标下载目录";
+
+// The directory of the program file (the run directory) + "\\图标下载目录\\".
+std::string DownloadDirectory();
+
+// Creates the download directory when it is missing, finds the pack's archive
+// link (FindDownloadLink) and hands it to the file downloader, whose reports
+// go to the status cell of the row g_currentRow names now. Returns whether
+// the transfer started; when it did, `ticket` (if given) tells later how it
+// ended. A file name that would not stay inside the download directory is
+// refused like a file that cannot be opened: nothing is fetched or written.
+// Main thread; returns once the transfer runs on its own thread or failed to
+// start.
+bool DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket = nullptr);

@@ -1,0 +1,89 @@
+#include "download/PackProgress.h"
+
+#include <array>
+#include <atomic>
+#include <utility>
+
+#include "app/ControlAccess.h"
+#include "app/MainWindow.h"
+#include "download/PackTexts.h"
+
+namespace {
+
+enum SlotState : int { IDLE, RUNNING };
+
+struct Slot {
+  std::atomic<int> row{0};
+  std::atomic<std::uint32_t> serial{0};
+  std::atomic<int> state{IDLE};
+};
+
+// Only one transfer runs at a time; the others a slot may still wait for are
+// ones between their last chunk and their completion report.
+constexpr int SLOT_COUNT = 4;
+Slot g_slots[SLOT_COUNT];
+std::uint32_t g_lastSerial = 0;  // main thread only
+
+std::int32_t ReportIntoSlot(int slot, std::int32_t total, std::int32_t done, std::int32_t percent,
+                            std::int32_t speed) {
+  Slot& s = g_slots[slot];
+  const std::int32_t result = ReportPackProgress(s.row.load(), total, done, percent, speed);
+  // The row is written before the transfer counts as ended, so whoever sees
+  // the end sees the row's last status too.
+  if (total == 0 || percent == 100) s.state.store(IDLE);
+  return result;
+}
+
+template <int SLOT>
+std::int32_t SlotCallback(std::int32_t total, std::int32_t done, std::int32_t percent, std::int32_t speed) {
+  return ReportIntoSlot(SLOT, total, done, percent, speed);
+}
+
+template <int... SLOTS>
+constexpr auto MakeCallbacks(std::integer_sequence<int, SLOTS...>) {
+  return std::array<ProgressCallback, sizeof...(SLOTS)>{&SlotCallback<SLOTS>...};
+}
+
+constexpr auto SLOT_CALLBACKS = MakeCallbacks(std::make_integer_sequence<int, SLOT_COUNT>());
+
+}  // namespace
+
+std::int32_t ReportPackProgress(int row, std::int32_t total, std::int32_t done, std::int32_t percent,
+                                std::int32_t) {
+  HWND list = MainWindow::Controls().超级列表框1;
+  controls::SetCellText(list, row, 3, download::ProgressText(percent));
+  if (download::IsCompletionReport(total, done, percent)) controls::SetCellText(list, row, 3, "下载完成");
+  return 1;
+}
+
+ProgressCallback BindPackProgress(int row, PackTicket& ticket) {
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    Slot& s = g_slots[slot];
+    if (s.state.load() != IDLE) continue;
+    s.row.store(row);
+    s.serial.store(++g_lastSerial);
+    s.state.store(RUNNING);
+    ticket = {slot, g_lastSerial};
+    return SLOT_CALLBACKS[slot];
+  }
+  ticket = {};
+  return nullptr;
+}
+
+void UnbindPackProgress(const PackTicket& ticket) {
+  if (ticket.slot < 0 || ticket.slot >= SLOT_COUNT) return;
+  Slot& s = g_slots[ticket.slot];
+  if (s.serial.load() == ticket.serial) s.state.store(IDLE);
+}
+
+bool PackTransferEnded(const PackTicket& ticket) {
+  if (ticket.slot < 0 || ticket.slot >= SLOT_COUNT) return true;
+  const Slot& s = g_slots[ticket.slot];
+  return s.serial.load() != ticket.serial || s.state.load() != RUNNING;
+}
+
+bool AllPackTransfersEnded() {
+  for (const Slot& s : g_slots)
+    if (s.state.load() != IDLE) return false;
+  return true;
+}

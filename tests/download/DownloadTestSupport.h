@@ -1,0 +1,79 @@
+// The real MainWindow in this process, a record of what the downloads write
+// into its status cells and status label, and the files they leave.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "gtest/gtest.h"
+
+namespace dltest {
+
+struct StatusWrite {
+  int row;  // -1: the status label's caption
+  std::string text;
+  ULONGLONG tick;
+};
+
+// Creates the window once (never destroyed: that ends the process) and
+// starts recording; each test starts with no download directory, an empty
+// list, the telecom line, no pause, the generated site and an empty record.
+class DownloadWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+  const MainControls& c = MainWindow::Controls();
+};
+
+// Replaces the list's rows with (pack id, pack name) pairs, status "未下载".
+void FillRows(const std::vector<std::pair<std::string, std::string>>& packs);
+void SelectRow(int row);
+std::string Status(int row);
+
+// Everything written into status cells and the label since the test began.
+const std::vector<StatusWrite>& Writes();
+std::vector<std::string> StatusesOf(int row);  // in order
+std::vector<std::string> Captions();
+// The tick of the first write of `text` into `row` after index `from`, 0 if none.
+ULONGLONG TickOf(int row, const std::string& text, std::size_t from = 0);
+// Called on the main thread after each recorded write.
+void OnWrite(std::function<void(const StatusWrite&)> hook);
+
+// Pumps messages until no transfer runs and every started one has reported
+// its end; false after `timeoutMs`.
+bool WaitAllTransfersEnded(DWORD timeoutMs = 20000);
+
+// Ends the test program when a queue under test has not returned within
+// `timeoutMs`: a queue that hangs must fail the run, not stall it.
+class QueueWatchdog {
+ public:
+  explicit QueueWatchdog(DWORD timeoutMs = 60000);
+  ~QueueWatchdog();
+
+ private:
+  static DWORD WINAPI Watch(void* self);
+  DWORD timeoutMs_;
+  HANDLE returned_;
+  HANDLE thread_;
+};
+
+std::string RunDirectory();      // without a trailing backslash
+void RemoveDownloadDirectory();  // and a file of its name
+bool PathExists(const std::string& path);
+std::string FileBytes(const std::string& path);
+// Every entry name of a directory (files and folders, without "." and "..").
+std::vector<std::string> EntriesOf(const std::string& directory);
+
+// The site's archive of a pack for a line ("telecom" or "unicom"), fetched
+// with plain WinINet.
+std::string SiteArchive(const std::string& packId, const std::string& line);
+// "/down/ID/line.rar"
+std::string ArchivePath(const std::string& packId, const std::string& line = "telecom");
+
+}  // namespace dltest

@@ -1,0 +1,162 @@
+// "全部下载到目录": the download-all queue with the real window, the real
+// downloader and the test site.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "DownloadTestSupport.h"
+#include "WindowTestSupport.h"
+#include "app/ControlAccess.h"
+#include "app/Globals.h"
+#include "download/DownloadAll.h"
+#include "download/DownloadPack.h"
+#include "support/TestSite.h"
+
+using namespace dltest;
+
+namespace {
+
+class Queue : public DownloadWindowTest {};
+
+ULONGLONG g_resumedAt = 0;
+
+// Presses "继续下载" once, from a thread timer the queue's wait dispatches.
+void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_resumedAt = GetTickCount64();
+  SendMessageA(MainWindow::Controls().按钮5, BM_CLICK, 0, 0);
+}
+
+std::vector<std::string> ArchiveRequests() {
+  std::vector<std::string> paths;
+  for (const auto& r : testsite::LogOf("/down/")) paths.push_back(r.path);
+  return paths;
+}
+
+TEST_F(Queue, DownloadsEveryRowInOrderWithItsCaptionAndAGap) {
+  FillRows({{"9001", "队列一"}, {"9002", "队列二"}, {"9003", "队列三"}});
+  // A row that is already done is downloaded again all the same.
+  controls::SetCellText(c.超级列表框1, 1, 3, "下载完成");
+  {
+    QueueWatchdog watchdog;
+    DownloadAll();
+  }
+
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"全部下载1/3", "全部下载2/3", "全部下载3/3"}));
+  EXPECT_EQ(controls::Text(c.标签2), "全部下载3/3");
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Status(row), "下载完成");
+    auto statuses = StatusesOf(row);
+    if (row == 1) {
+      ASSERT_FALSE(statuses.empty());
+      EXPECT_EQ(statuses.front(), "下载完成");
+      statuses.erase(statuses.begin());
+    }
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(statuses.front(), "正在下载");
+    EXPECT_TRUE(statuses[1].starts_with("进度："));
+    EXPECT_EQ(statuses.back(), "下载完成");
+  }
+  for (int row = 0; row + 1 < 3; ++row) {
+    const ULONGLONG done = TickOf(row, "下载完成", row == 0 ? 0 : 1);
+    const ULONGLONG next = TickOf(row + 1, "正在下载");
+    ASSERT_NE(done, 0u);
+    EXPECT_GE(next, done + 95) << "the gap between packs";
+  }
+  const auto log = testsite::LogOf("/down/");
+  EXPECT_EQ(ArchiveRequests(),
+            (std::vector<std::string>{ArchivePath("9001"), ArchivePath("9002"), ArchivePath("9003")}));
+  for (std::size_t i = 0; i + 1 < log.size(); ++i)
+    EXPECT_GE(log[i + 1].startMs, log[i].endMs + 100) << "the next pack started too soon";
+  for (const char* name : {"队列一.rar", "队列二.rar", "队列三.rar"})
+    EXPECT_TRUE(FileBytes(DownloadDirectory() + name).size() == 65536u) << name;
+}
+
+TEST_F(Queue, EmptyListReturnsAtOnceAndWritesNothing) {
+  const ULONGLONG start = GetTickCount64();
+  {
+    QueueWatchdog watchdog;
+    DownloadAll();
+  }
+  EXPECT_LT(GetTickCount64() - start, 1000u);
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_FALSE(PathExists(DownloadDirectory()));
+  EXPECT_TRUE(testsite::Log().empty());
+}
+
+// Packs that do not complete are given up; the window answers meanwhile.
+TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
+  testsite::SetFixture(
+      u8R"({
+      "details": {"9102": "<a href='{archive}/down/9102/unicom.rar' target='_blank'>点击联通下载</a>"},
+      "archives": {"9103/telecom": {"bytes": 65536, "mode": "drop", "after": 20000},
+                   "9104/telecom": {"bytes": 65536, "mode": "stall", "after": 16384, "stall": 1.5}}})");
+  FillRows({{"9101", "好一"}, {"9102", "没有链接"}, {"9103", "断开"}, {"9104", "停住"}, {"9105", "好二"}});
+
+  std::atomic<bool> queueRuns{true};
+  std::atomic<ULONGLONG> slowestAnswer{0};
+  std::atomic<int> answers{0};
+  windowtest::Helper pinger([&] {
+    while (queueRuns) {
+      const ULONGLONG start = GetTickCount64();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutA(MainWindow::Handle(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++answers;
+      slowestAnswer = std::max<ULONGLONG>(slowestAnswer, GetTickCount64() - start);
+      Sleep(50);
+    }
+  });
+  const ULONGLONG start = GetTickCount64();
+  {
+    QueueWatchdog watchdog;
+    DownloadAll();
+  }
+  const ULONGLONG took = GetTickCount64() - start;
+  queueRuns = false;
+  ASSERT_TRUE(pinger.Join());
+
+  EXPECT_EQ(Status(0), "下载完成");
+  EXPECT_EQ(Status(1), "正在下载");
+  EXPECT_EQ(Status(2), "进度：30%");
+  EXPECT_EQ(Status(3), "进度：25%");
+  EXPECT_EQ(Status(4), "下载完成");
+  EXPECT_EQ(ArchiveRequests(), (std::vector<std::string>{ArchivePath("9101"), ArchivePath("9103"),
+                                                         ArchivePath("9104"), ArchivePath("9105")}));
+  EXPECT_EQ(Captions().back(), "全部下载5/5");
+  EXPECT_TRUE(PathExists(DownloadDirectory() + "好一.rar"));
+  EXPECT_TRUE(PathExists(DownloadDirectory() + "好二.rar"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + "断开.rar"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + "停住.rar"));
+  EXPECT_LT(took, 15000u);
+  EXPECT_GT(answers.load(), 5);
+  EXPECT_LT(slowestAnswer.load(), 1000u) << "the window did not answer while the queue waited";
+}
+
+TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {
+  FillRows(
+      {{"9201", "暂停一"}, {"9202", "暂停二"}, {"9203", "暂停三"}, {"9204", "暂停四"}, {"9205", "暂停五"}});
+  g_resumedAt = 0;
+  OnWrite([this](const StatusWrite& w) {
+    if (w.row == 1 && w.text == "正在下载" && !g_paused) SendMessageA(c.按钮5, BM_CLICK, 0, 0);
+    if (w.row == 1 && w.text == "下载完成") SetTimer(nullptr, 0, 1500, ResumeOnce);
+  });
+  {
+    QueueWatchdog watchdog;
+    DownloadAll();
+  }
+
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(Status(row), "下载完成") << row;
+  EXPECT_EQ(g_paused, 0);
+  EXPECT_EQ(controls::Text(c.按钮5), "暂停下载");
+  ASSERT_NE(g_resumedAt, 0u);
+  const ULONGLONG secondDone = TickOf(1, "下载完成");
+  const ULONGLONG thirdStarts = TickOf(2, "正在下载");
+  ASSERT_NE(secondDone, 0u);
+  EXPECT_GE(thirdStarts, g_resumedAt) << "a pack started while paused";
+  EXPECT_LT(thirdStarts, g_resumedAt + 2500) << "the queue went on too late after resuming";
+  EXPECT_GE(thirdStarts, secondDone + 1400);
+  EXPECT_EQ(testsite::LogOf("/down/").size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// "下载单个": one pack from the popup menu, with the real window, the real
+// downloader and the test site.
+#include <gtest/gtest.h>
+
+#include "DownloadTestSupport.h"
+#include "WindowTestSupport.h"
+#include "app/ControlAccess.h"
+#include "app/Globals.h"
+#include "download/DirectoryExists.h"
+#include "download/DownloadPack.h"
+#include "download/SingleDownload.h"
+#include "filedl/DownloadState.h"
+#include "support/TestSite.h"
+
+using namespace dltest;
+
+namespace {
+
+class SinglePack : public DownloadWindowTest {};
+
+// Chooses "下载单个" for `row` and pumps until the row reads "下载完成".
+bool DownloadRow(int row, DWORD timeoutMs = 10000) {
+  SelectRow(row);
+  DownloadSelectedPack();
+  return windowtest::PumpUntil([row] { return Status(row) == "下载完成"; }, timeoutMs);
+}
+
+// Row statuses of a completed download: "正在下载", "进度：N%" with N rising
+// below 100, "进度：100%", "下载完成".
+void ExpectCompletedSequence(const std::vector<std::string>& statuses) {
+  ASSERT_GE(statuses.size(), 4u);
+  EXPECT_EQ(statuses.front(), "正在下载");
+  EXPECT_EQ(statuses[statuses.size() - 2], "进度：100%");
+  EXPECT_EQ(statuses.back(), "下载完成");
+  int last = -1;
+  for (std::size_t i = 1; i + 2 < statuses.size(); ++i) {
+    const std::string& s = statuses[i];
+    ASSERT_TRUE(s.starts_with("进度：") && s.ends_with("%")) << s;
+    const int percent = std::stoi(s.substr(std::string("进度：").size()));
+    EXPECT_GT(percent, last) << s;
+    EXPECT_LT(percent, 100) << s;
+    last = percent;
+  }
+}
+
+TEST_F(SinglePack, FirstDownloadMakesTheDirectoryAndFollowsTheChosenLine) {
+  FillRows({{"7001", "风景图标7之1"}, {"7002", "风景图标7之2"}});
+  const std::string directory = DownloadDirectory();
+  ASSERT_EQ(directory, RunDirectory() + "\\图标下载目录\\");
+  ASSERT_FALSE(PathExists(directory));
+  EXPECT_FALSE(DirectoryExists(directory));
+
+  ASSERT_TRUE(DownloadRow(0));
+  EXPECT_TRUE(DirectoryExists(directory));
+  EXPECT_EQ(controls::Text(c.标签2), "开始下载");
+  EXPECT_EQ(Captions(), std::vector<std::string>{"开始下载"});
+  ExpectCompletedSequence(StatusesOf(0));
+  EXPECT_TRUE(StatusesOf(1).empty());
+  EXPECT_EQ(EntriesOf(directory), std::vector<std::string>{"风景图标7之1.rar"});
+
+  // The unicom line for the next download, then back to telecom.
+  SendMessageA(c.单选框联通, BM_CLICK, 0, 0);
+  ASSERT_TRUE(DownloadRow(1));
+  SendMessageA(c.单选框电信, BM_CLICK, 0, 0);
+  ASSERT_TRUE(DownloadRow(0));
+  ASSERT_TRUE(WaitAllTransfersEnded());
+
+  std::vector<std::string> archives;
+  for (const auto& r : testsite::LogOf("/down/")) archives.push_back(r.path);
+  EXPECT_EQ(archives, (std::vector<std::string>{ArchivePath("7001"), ArchivePath("7002", "unicom"),
+                                                ArchivePath("7001")}));
+  std::vector<std::string> details;
+  for (const auto& r : testsite::LogOf("/tubiao/")) details.push_back(r.path + " " + r.scheme);
+  EXPECT_EQ(details, (std::vector<std::string>{"/tubiao/7001.htm https", "/tubiao/7002.htm https",
+                                               "/tubiao/7001.htm https"}));
+
+  const std::string telecom = SiteArchive("7001", "telecom");
+  const std::string unicom = SiteArchive("7002", "unicom");
+  ASSERT_EQ(telecom.size(), 65536u);
+  ASSERT_NE(unicom, SiteArchive("7002", "telecom"));
+  EXPECT_TRUE(FileBytes(directory + "风景图标7之1.rar") == telecom);
+  EXPECT_TRUE(FileBytes(directory + "风景图标7之2.rar") == unicom);
+  EXPECT_FALSE(PathExists(directory + "风景图标7之1.rar.tmp"));
+}
+
+// Packs that never start: no archive is written anywhere and the row keeps
+// "正在下载".
+TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
+  testsite::SetFixture(
+      u8R"({"details": {
+      "8001": "<a href='' target='_blank'>点击电信下载</a>",
+      "8002": "<a href='{archive}/down/8002/unicom.rar' target='_blank'>点击联通下载</a>"}})");
+  struct Case {
+    const char* what;
+    std::string id, name;
+    bool fileInTheWay = false;
+  };
+  const Case cases[] = {
+      {"a captured link of exactly 22 bytes", "8001", "短链接"},
+      {"no link of the chosen line", "8002", "只有联通"},
+      {"a file named like the download directory", "8003", "挡路", true},
+      {"a character no file name may hold", "8004", "竖线|名字"},
+      {"a parent-directory name", "8005", "..\\逃逸"},
+      {"a parent-directory name with slashes", "8006", "../逃逸"},
+      {"a drive prefix", "8007", "C:\\逃逸"},
+      {"a device name", "8008", "NUL"},
+      {"a device name with an extension", "8009", "com1.tar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveDownloadDirectory();
+    const std::string inTheWay = RunDirectory() + "\\图标下载目录";
+    if (c.fileInTheWay) {
+      HANDLE file = CreateFileA(inTheWay.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+    }
+    testsite::ClearLog();
+    FillRows({{"7000", "别的"}, {c.id, c.name}});
+    if (!c.fileInTheWay) CreateDirectoryA(DownloadDirectory().c_str(), nullptr);
+    const std::vector<std::string> runBefore = EntriesOf(RunDirectory() + "\\");
+    SelectRow(1);
+    DownloadSelectedPack();
+    EXPECT_EQ(g_downloadFile.load(), nullptr);
+    windowtest::PumpUntil([] { return false; }, 300);  // any late report would land now
+
+    EXPECT_EQ(Status(1), "正在下载");
+    EXPECT_EQ(StatusesOf(1), std::vector<std::string>{"正在下载"});
+    EXPECT_EQ(g_currentRow, 1);
+    EXPECT_TRUE(testsite::LogOf("/down/").empty());
+    EXPECT_EQ(EntriesOf(RunDirectory() + "\\"), runBefore) << "something was written beside the program";
+    for (const std::string& escaped :
+         {RunDirectory() + "\\逃逸.rar", RunDirectory() + "\\..\\逃逸.rar", std::string("C:\\逃逸.rar")}) {
+      EXPECT_FALSE(PathExists(escaped)) << escaped;
+      EXPECT_FALSE(PathExists(escaped + ".tmp")) << escaped;
+      DeleteFileA(escaped.c_str());  // so that one fault does not spill into later runs
+      DeleteFileA((escaped + ".tmp").c_str());
+    }
+    for (const auto& name : EntriesOf(DownloadDirectory()))
+      EXPECT_TRUE(name.ends_with(".tmp")) << name << ": only the empty file of a link that was not there";
+    if (c.fileInTheWay) {
+      EXPECT_FALSE(DirectoryExists(DownloadDirectory()));
+      EXPECT_EQ(FileBytes(inTheWay), "");
+    }
+  }
+  RemoveDownloadDirectory();
+}
+
+// A pack requested while another transfer runs is refused; the running
+// transfer's reports stay in its own row.
+TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
+  testsite::SetFixture(
+      u8R"({"archives": {"8101/telecom": {"bytes": 100000, "mode": "stall", "after": 40000, "stall": 1.5}}})");
+  FillRows({{"8101", "停住的包"}, {"8102", "被拒的包"}});
+  SelectRow(0);
+  DownloadSelectedPack();
+  ASSERT_NE(g_downloadFile.load(), nullptr);
+  ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0).starts_with("进度："); }));
+
+  SelectRow(1);
+  DownloadSelectedPack();
+  EXPECT_EQ(g_currentRow, 1);
+  ASSERT_TRUE(WaitAllTransfersEnded());
+
+  EXPECT_EQ(StatusesOf(1), std::vector<std::string>{"正在下载"});
+  EXPECT_EQ(Status(0), "进度：40%") << "the failure report of the stalled pack goes to its own row";
+  EXPECT_FALSE(PathExists(DownloadDirectory() + "停住的包.rar"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + "被拒的包.rar"));
+  EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
+}
+
+// All announced bytes arrived but the archive could not be put in place: the
+// failure report says 100 percent, and the row must not read "下载完成".
+TEST_F(SinglePack, FailureReportOfAllBytesIsNoCompletion) {
+  FillRows({{"8201", "放不下"}});
+  CreateDirectoryA(DownloadDirectory().c_str(), nullptr);
+  // A folder where the archive should go: the copy into place fails.
+  ASSERT_TRUE(CreateDirectoryA((DownloadDirectory() + "放不下.rar").c_str(), nullptr));
+  SelectRow(0);
+  DownloadSelectedPack();
+  ASSERT_TRUE(WaitAllTransfersEnded());
+  const auto statuses = StatusesOf(0);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "进度：100%");
+  EXPECT_EQ(Status(0), "进度：100%");
+  for (const auto& s : statuses) EXPECT_NE(s, "下载完成");
+}
+
+TEST(DirectoryExistsTest, OnlyDirectoriesOfExactlyThatNameCount) {
+  const std::string root = RunDirectory() + "\\目录检查\\";
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA((root + "子目录").c_str(), nullptr);
+  CreateDirectoryA((root + "Abc").c_str(), nullptr);
+  CloseHandle(CreateFileA((root + "文件").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_TRUE(DirectoryExists(root + "子目录"));
+  EXPECT_TRUE(DirectoryExists(root + "子目录\\"));
+  EXPECT_TRUE(DirectoryExists(root));
+  EXPECT_FALSE(DirectoryExists(root + "文件"));
+  EXPECT_FALSE(DirectoryExists(root + "子"));
+  EXPECT_TRUE(DirectoryExists(root + "Abc"));
+  EXPECT_FALSE(DirectoryExists(root + "abc")) << "case matters";
+  EXPECT_FALSE(DirectoryExists(root + "没有"));
+  EXPECT_FALSE(DirectoryExists(root + "没有\\子目录"));
+  DeleteFileA((root + "文件").c_str());
+  RemoveDirectoryA((root + "子目录").c_str());
+  RemoveDirectoryA((root + "Abc").c_str());
+  RemoveDirectoryA(root.c_str());
+}
+
+}  // namespace
