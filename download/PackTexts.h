@@ -32,6 +32,7 @@ std::string ProgressText(std::int32_t percent);
 // total, or the empty archive's (0, 0, 100). A failure report has total 0 and
 // bytes behind it, even when all announced bytes had arrived (percent 100).
 bool IsCompletionReport(std::int32_t total, std::int32_t done, std::int32_t percent);
+
 // "全部下载" i "/" n.
 std::string QueueCaption(int position, int count);
 
