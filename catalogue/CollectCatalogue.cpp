@@ -16,8 +16,22 @@
 
 namespace {
 
+// Drawing the list after every row costs far more than adding it, so rows
+// are added with drawing off and the list is drawn again at most every
+// REDRAW_DELAY_MS by a timer on the list itself (main thread only).
+constexpr UINT_PTR REDRAW_TIMER_ID = 0x7475;
+constexpr UINT REDRAW_DELAY_MS = 200;
+constexpr const char* REDRAW_PENDING = "TuvalenRedrawPending";
+
+void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
+  KillTimer(list, id);
+  RemovePropA(list, REDRAW_PENDING);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
 // On the main thread: each row's append, its four cells and its count in
-// g_rowBase together; the list is drawn once after the batch.
+// g_rowBase together.
 void AppendPackRowsNow(void* context) {
   const auto& packs = *static_cast<const std::vector<PackRow>*>(context);
   HWND list = MainWindow::Controls().超级列表框1;
@@ -30,8 +44,11 @@ void AppendPackRowsNow(void* context) {
     controls::SetCellText(list, row, 3, "未下载");
     g_rowBase += 1;
   }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, FALSE);
+  if (!GetPropA(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
+    SetPropA(list, REDRAW_PENDING, reinterpret_cast<HANDLE>(1));
+  } else if (!GetPropA(list, REDRAW_PENDING)) {
+    RedrawList(list, WM_TIMER, REDRAW_TIMER_ID, 0);  // no timer to be had: draw now
+  }
 }
 
 }  // namespace
