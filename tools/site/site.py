@@ -246,15 +246,15 @@ def make_handler(site, scheme):
                 parts = path[len("/down/"):-len(".rar")].split("/")
                 if len(parts) == 2:
                     key = "/".join(parts)
-                    spec = dict(site.fixture.get("archives", {}).get(key, {}))
-                    spec.setdefault("bytes", site.fixture.get("archive_bytes", site.args.archive_bytes))
-                    return self.archive(key, spec)
+                    shape = dict(site.fixture.get("archives", {}).get(key, {}))
+                    shape.setdefault("bytes", site.fixture.get("archive_bytes", site.args.archive_bytes))
+                    return self.archive(key, shape)
             if path.startswith("/files/"):
-                spec = {"bytes": int(query.get("bytes", "1024")),
+                shape = {"bytes": int(query.get("bytes", "1024")),
                         "mode": query.get("mode", "normal"),
                         "after": int(query.get("after", "0")),
                         "stall": float(query.get("stall", "600"))}
-                return self.archive(path[len("/files/"):], spec)
+                return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
                 return self.reply(code, f"<html>status {code}</html>")
@@ -291,10 +291,10 @@ def make_handler(site, scheme):
                 return self.reply(200, site.log_text(), "text/plain; charset=utf-8")
             return self.reply(404, "no such control")
 
-        def archive(self, seed, spec):
-            total = int(spec.get("bytes", 0))
-            mode = spec.get("mode", "normal")
-            after = int(spec.get("after", 0))
+        def archive(self, seed, shape):
+            total = int(shape.get("bytes", 0))
+            mode = shape.get("mode", "normal")
+            after = int(shape.get("after", 0))
             if mode == "error":
                 return self.reply(404, "<html>no such archive</html>")
             start = 0
@@ -329,7 +329,7 @@ def make_handler(site, scheme):
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
             elif mode == "stall":
-                time.sleep(float(spec.get("stall", 600)))
+                time.sleep(float(shape.get("stall", 600)))
                 self.close_connection = True
 
     return Handler
