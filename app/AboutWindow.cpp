@@ -61,8 +61,9 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_CLOSE:
+      // ShowModal destroys the box once the other windows are enabled again,
+      // so the activation goes back to them and not to another program.
       closed_ = true;
-      DestroyWindow(Window());
       return 0;
     case WM_DESTROY:
       closed_ = true;

@@ -211,6 +211,9 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
     EXPECT_EQ(frame.right - frame.left, 248);
     EXPECT_EQ(frame.bottom - frame.top, 304);
     EXPECT_EQ(FindTopLevel("TuvalenAboutWindow"), nullptr);
+    // Closing the box hands the activation back to the main window rather
+    // than to some other program's window.
+    EXPECT_EQ(GetActiveWindow(), MainWindow::Handle());
   }
 }
 
