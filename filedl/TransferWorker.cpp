@@ -63,9 +63,11 @@ class Transfer {
     return callback_(static_cast<std::int32_t>(total), static_cast<std::int32_t>(Done()), percent, speed);
   }
 
+  // Closed before the report, as for a completion: whoever sees the failure
+  // report may start the next download at once.
   void Fail() {
-    Report(0, filedl::Percent(Done(), total_));
     CloseDownload();
+    Report(0, filedl::Percent(Done(), total_));
   }
 
   void Complete() {

@@ -1,6 +1,8 @@
 // Downloads that do not start, fail, are resumed or cancelled.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "DownloadProbe.h"
 #include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
@@ -73,6 +75,29 @@ TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   const auto requests = testsite::LogOf("/files/resume");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Header("Range"), "bytes=100000-");
+}
+
+// Whether a download still counted as running when its last report came.
+std::atomic<int> g_runningAtLastReport{-1};
+
+std::int32_t NoteRunningAtEnd(std::int32_t total, std::int32_t done, std::int32_t percent,
+                              std::int32_t speed) {
+  if (total == 0 || percent == 100) g_runningAtLastReport = g_downloadFile.load() != nullptr ? 1 : 0;
+  return probe::Record(total, done, percent, speed);
+}
+
+TEST(DownloadFaults, FailureReportComesWhenTheNextDownloadMayStart) {
+  // Whoever sees a transfer end (the download-all queue) starts the next pack
+  // at once; a download still marked as running would refuse it.
+  probe::Reset();
+  g_runningAtLastReport = -1;
+  const std::string target = probe::ScratchDirectory() + "dropped.rar";
+  ASSERT_TRUE(FileDownloader().Download(
+      NoteRunningAtEnd, probe::ArchiveUrl("/files/dropped?bytes=300000&mode=drop&after=100000"), target));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  EXPECT_EQ(probe::Reports().back().total, 0);
+  EXPECT_EQ(g_runningAtLastReport.load(), 0);
 }
 
 TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
