@@ -64,6 +64,8 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // ShowModal destroys the box once the other windows are enabled again,
       // so the activation goes back to them and not to another program.
       closed_ = true;
+      // Wakes the loop also when the close was sent from another thread.
+      PostMessageA(Window(), WM_NULL, 0, 0);
       return 0;
     case WM_DESTROY:
       closed_ = true;

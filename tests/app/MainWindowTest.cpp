@@ -197,7 +197,11 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
       label = WindowText(GetDlgItem(about, ID_关于标签1));
       picture = RectInParent(GetDlgItem(about, ID_关于图片框1));
       GetWindowRect(about, &frame);
-      PostMessageA(about, WM_CLOSE, 0, 0);
+      // Posted once, sent from this other thread once: either way the box closes.
+      if (showing == 0)
+        PostMessageA(about, WM_CLOSE, 0, 0);
+      else
+        SendMessageA(about, WM_CLOSE, 0, 0);
     });
     SendMessageA(c.按钮4, BM_CLICK, 0, 0);  // returns when the box has closed
     ASSERT_TRUE(watcher.Join(5000));
