@@ -131,7 +131,7 @@ struct MenuWatch {
   Helper helper;
   explicit MenuWatch(bool chooseFirst)
       : helper([this, chooseFirst] {
-          HWND menu = WaitForTopLevel("#32768", 1500);
+          HWND menu = WaitForTopLevel("#32768", 1500, GetCurrentProcessId());
           appeared = menu != nullptr;
           if (!menu) return;
           HWND owner = MainWindow::Handle();
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
     std::string label;
     RECT picture{}, frame{};
     Helper watcher([&] {
-      HWND about = WaitForTopLevel("TuvalenAboutWindow", 3000);
+      HWND about = WaitForTopLevel("TuvalenAboutWindow", 3000, GetCurrentProcessId());
       if (!about) return;
       mainEnabledMeanwhile = IsWindowEnabled(MainWindow::Handle());
       label = WindowText(GetDlgItem(about, ID_关于标签1));
@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
     EXPECT_EQ(picture.bottom - picture.top, 200);
     EXPECT_EQ(frame.right - frame.left, 248);
     EXPECT_EQ(frame.bottom - frame.top, 304);
-    EXPECT_EQ(FindTopLevel("TuvalenAboutWindow"), nullptr);
+    EXPECT_EQ(FindTopLevel("TuvalenAboutWindow", GetCurrentProcessId()), nullptr);
     // Closing the box hands the activation back to the main window rather
     // than to some other program's window.
     EXPECT_EQ(GetActiveWindow(), MainWindow::Handle());

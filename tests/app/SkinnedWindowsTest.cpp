@@ -60,7 +60,7 @@ TEST(SkinnedWindows, MainWindowThenEachAboutWindowMakeOnePairOfCalls) {
   std::vector<HWND> abouts;
   for (int showing = 0; showing < 3; ++showing) {
     Helper closer([&] {
-      HWND about = WaitForTopLevel("TuvalenAboutWindow", 3000);
+      HWND about = WaitForTopLevel("TuvalenAboutWindow", 3000, GetCurrentProcessId());
       abouts.push_back(about);
       if (about) PostMessageA(about, WM_CLOSE, 0, 0);
     });
