@@ -13,11 +13,11 @@ trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
 passed=0
 failed=0
-run_tree() {  # run_tree DIR [wrapper...]
-  local dir=$1
-  shift
+run_tree() {  # run_tree DIR JOBS [wrapper...]
+  local dir=$1 jobs=$2
+  shift 2
   echo "== tests in $dir"
-  "$@" ctest --test-dir "$dir" --output-on-failure -j2 | tee "$dir/ctest.log"
+  "$@" ctest --test-dir "$dir" --output-on-failure -j"$jobs" | tee "$dir/ctest.log"
   local p f
   p=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -1)
   if [ -z "$p" ]; then
@@ -31,12 +31,14 @@ run_tree() {  # run_tree DIR [wrapper...]
   failed=$((failed + f))
 }
 
-run_tree build/native
-run_tree build/fuzz
+run_tree build/native 2
+run_tree build/fuzz 2
+# One at a time: the window tests read pixels and move the mouse on one
+# shared screen, where windows of other test programs would stand in the way.
 if [ -n "${DISPLAY:-}" ]; then
-  run_tree build/win32
+  run_tree build/win32 1
 else
-  run_tree build/win32 xvfb-run -a -s "-screen 0 1280x1024x24"
+  run_tree build/win32 1 xvfb-run -a -s "-screen 0 1280x1024x24"
 fi
 
 echo "tests: $passed passed, $failed failed"
