@@ -13,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "filedl/FileDownloader.h"
 #include "skin/SkinAttach.h"
+#include "text/RunDirectory.h"
 
 namespace {
 
@@ -22,14 +23,8 @@ void InitialiseRuntime() {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
   OleInitialize(nullptr);
-  char path[MAX_PATH] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string runDirectory(path, length);
-  auto slash = runDirectory.find_last_of('\\');
-  if (slash != std::string::npos) {
-    runDirectory.resize(slash);
-    SetCurrentDirectoryA(runDirectory.c_str());
-  }
+  const std::string runDirectory = RunDirectory();
+  if (!runDirectory.empty()) SetCurrentDirectoryA(runDirectory.c_str());
 }
 
 void StartGdiplus(std::uintptr_t& token) {

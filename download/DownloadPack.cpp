@@ -7,26 +7,7 @@
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
 #include "filedl/FileDownloader.h"
-#include "text/Text.h"
-
-namespace {
-
-std::string RunDirectory() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const int backslash = text::FindLast(path, "\\");
-  return backslash == -1 ? std::string() : path.substr(0, backslash - 1);
-}
-
-}  // namespace
+#include "text/RunDirectory.h"
 
 std::string DownloadDirectory() { return RunDirectory() + "\\" + DOWNLOAD_DIR_NAME + "\\"; }
 

@@ -5,6 +5,7 @@
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
 #include "filedl/Handles.h"
+#include "text/RunDirectory.h"
 #include "text/Text.h"
 
 std::atomic<HANDLE> g_downloadFile{nullptr};
@@ -21,21 +22,6 @@ constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 constexpr DWORD OPEN_FLAGS =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
 
-// The directory of the program file, without a trailing backslash.
-std::string ProgramDirectory() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const int backslash = text::FindLast(path, "\\");
-  return backslash == -1 ? std::string() : path.substr(0, backslash - 1);
-}
 
 // Opens the URL until an answer announces its length, at most `attempts`
 // times; a failing open ends the attempts at once. An answer with an error
@@ -78,7 +64,7 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   filedl::InternetHandle internet(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
   if (!internet) return false;
 
-  g_downloadTarget = filedl::CompleteTargetPath(path, url, ProgramDirectory());
+  g_downloadTarget = filedl::CompleteTargetPath(path, url, RunDirectory());
   const std::string temporary = filedl::TemporaryPathOf(g_downloadTarget);
   filedl::KernelHandle file(
       filedl::OwnFile(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
