@@ -173,20 +173,6 @@ std::string RunDirectory() {
 
 void RemoveDownloadDirectory() { RemoveTree(RunDirectory() + "\\" + DOWNLOAD_DIR_NAME); }
 
-bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& path) {
-  filedl::KernelHandle file(filedl::OwnFile(
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)));
-  std::string bytes;
-  char buffer[65536];
-  DWORD n = 0;
-  while (file && ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  return bytes;
-}
-
 std::vector<std::string> EntriesOf(const std::string& directory) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found{};

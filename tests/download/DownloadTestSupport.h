@@ -12,6 +12,8 @@
 #include "app/MainWindow.h"
 #include "gtest/gtest.h"
 
+#include "support/TestFiles.h"
+
 namespace dltest {
 
 struct StatusWrite {
@@ -65,8 +67,8 @@ class QueueWatchdog {
 
 std::string RunDirectory();      // without a trailing backslash
 void RemoveDownloadDirectory();  // and a file of its name
-bool PathExists(const std::string& path);
-std::string FileBytes(const std::string& path);
+using testfiles::FileBytes;
+using testfiles::PathExists;
 // Every entry name of a directory (files and folders, without "." and "..").
 std::vector<std::string> EntriesOf(const std::string& directory);
 

@@ -118,20 +118,6 @@ std::string ScratchDirectory() {
   return dir;
 }
 
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& path) {
-  filedl::KernelHandle file(filedl::OwnFile(
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)));
-  std::string bytes;
-  char buffer[65536];
-  DWORD n = 0;
-  while (file && ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  return bytes;
-}
-
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   filedl::KernelHandle file(
       filedl::OwnFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));

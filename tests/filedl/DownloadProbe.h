@@ -12,6 +12,8 @@
 
 #include "filedl/FileDownloader.h"
 
+#include "support/TestFiles.h"
+
 namespace probe {
 
 struct Report {
@@ -38,8 +40,8 @@ std::string FetchBody(const std::string& url);
 
 // A fresh empty directory for the test's files, with a trailing backslash.
 std::string ScratchDirectory();
-bool FileExists(const std::string& path);
-std::string FileBytes(const std::string& path);
+inline bool FileExists(const std::string& path) { return testfiles::PathExists(path); }
+using testfiles::FileBytes;
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Equal bytes; on a difference, the sizes and the first differing offset
 // (not megabytes of binary).
