@@ -166,13 +166,7 @@ TEST_F(MainWindowTest, PopupMenuOnlyOverASelectionAndActsOnTheEarlierOne) {
     EXPECT_FALSE(watch.appeared) << "a menu without any selected row";
   }
 
-  LVITEMA none{};
-  none.stateMask = LVIS_SELECTED;
-  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-  LVITEMA select{};
-  select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  select.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+  SelectOnly(list, 1);
   {
     MenuWatch watch(true);
     RightPressOnRow(list, 2);  // the press lands on another row

@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include <commctrl.h>
+
 namespace windowtest {
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -67,6 +69,16 @@ HWND WaitForTopLevel(const char* className, DWORD timeoutMs, DWORD processId) {
     if (GetTickCount64() >= end) return nullptr;
     Sleep(20);
   }
+}
+
+void SelectOnly(HWND list, int row) {
+  LVITEMA none{};
+  none.stateMask = LVIS_SELECTED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  LVITEMA select{};
+  select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  select.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&select));
 }
 
 RECT RectInParent(HWND child) {

@@ -30,6 +30,9 @@ HWND FindTopLevel(const char* className, DWORD processId = 0);
 // Waits up to `timeoutMs` for such a window.
 HWND WaitForTopLevel(const char* className, DWORD timeoutMs, DWORD processId = 0);
 
+// Makes `row` of a list view its only selected (and focused) row.
+void SelectOnly(HWND list, int row);
+
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);
 std::string WindowText(HWND window);

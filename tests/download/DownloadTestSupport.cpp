@@ -104,16 +104,7 @@ void FillRows(const std::vector<std::pair<std::string, std::string>>& packs) {
   g_writes.clear();
 }
 
-void SelectRow(int row) {
-  HWND list = MainWindow::Controls().超级列表框1;
-  LVITEMA none{};
-  none.stateMask = LVIS_SELECTED;
-  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-  LVITEMA select{};
-  select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  select.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&select));
-}
+void SelectRow(int row) { windowtest::SelectOnly(MainWindow::Controls().超级列表框1, row); }
 
 std::string Status(int row) { return controls::CellText(MainWindow::Controls().超级列表框1, row, 3); }
 
