@@ -51,15 +51,9 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                   56);
       picture_ = LoadPicture(200, 200);
       return 0;
-    case WM_DRAWITEM: {
-      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageA(Window(), WM_CTLCOLORSTATIC,
-                                                                reinterpret_cast<WPARAM>(item.hDC),
-                                                                reinterpret_cast<LPARAM>(item.hwndItem)));
-      FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
-      DrawPicture(item.hDC, item.rcItem, picture_);
+    case WM_DRAWITEM:
+      DrawPictureBox(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), picture_);
       return TRUE;
-    }
     case WM_CLOSE:
       // ShowModal destroys the box once the other windows are enabled again,
       // so the activation goes back to them and not to another program.

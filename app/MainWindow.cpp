@@ -63,7 +63,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DRAWITEM:
       if (wParam == ID_图片框1) {
-        DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        DrawPictureBox(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), picture_);
         return TRUE;
       }
       break;
@@ -215,17 +215,6 @@ void MainWindow::OnShowAbout() {
 void MainWindow::OnOpenWebPage() {
   std::string firstPage = std::string("https://") + SITE_HOST + "/tubiao/index.html";
   ShellExecuteA(nullptr, "open", firstPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void MainWindow::DrawPicture(const DRAWITEMSTRUCT& item) {
-  // Paint the background the parent would give a static control, so a skin's
-  // colours show around the transparent parts of the picture.
-  HWND parent = GetParent(item.hwndItem);
-  HBRUSH background =
-      reinterpret_cast<HBRUSH>(SendMessageA(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(item.hDC),
-                                            reinterpret_cast<LPARAM>(item.hwndItem)));
-  FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
-  ::DrawPicture(item.hDC, item.rcItem, picture_);
 }
 
 LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

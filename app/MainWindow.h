@@ -54,7 +54,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   void OnPauseToggle();
   void OnShowAbout();
   void OnOpenWebPage();
-  void DrawPicture(const DRAWITEMSTRUCT& item);
   // Right press on the list: the menu acts on the selection from before the press.
   static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR self);

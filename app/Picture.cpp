@@ -91,7 +91,13 @@ PictureBitmap LoadPicture(int width, int height) {
   return bitmap;
 }
 
-void DrawPicture(HDC dc, const RECT& box, const PictureBitmap& picture) {
+void DrawPictureBox(const DRAWITEMSTRUCT& item, const PictureBitmap& picture) {
+  HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(item.hwndItem), WM_CTLCOLORSTATIC,
+                                                            reinterpret_cast<WPARAM>(item.hDC),
+                                                            reinterpret_cast<LPARAM>(item.hwndItem)));
+  FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+  HDC dc = item.hDC;
+  const RECT& box = item.rcItem;
   BITMAP info{};
   if (!picture || !GetObject(picture.get(), sizeof info, &info)) return;
   HDC memory = CreateCompatibleDC(dc);

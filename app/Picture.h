@@ -25,5 +25,7 @@ class PictureBitmap {
 // The embedded picture scaled to width x height; empty when it cannot be decoded.
 PictureBitmap LoadPicture(int width, int height);
 
-// Draws `picture` centred in `box` over what is already there.
-void DrawPicture(HDC dc, const RECT& box, const PictureBitmap& picture);
+// Paints an owner-drawn picture box: the background its parent gives a
+// static control (so a skin's colours show around the transparent parts),
+// then `picture` centred in it.
+void DrawPictureBox(const DRAWITEMSTRUCT& item, const PictureBitmap& picture);
