@@ -32,12 +32,7 @@ __asm__(
     "  popl %ebx\n"
     "  popl %ebp\n"
     "  ret\n");
-
-extern "C" std::uintptr_t TuvalenCallAddress(std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t) __asm__("tuvalen_call_address")
-    __attribute__((cdecl));
+#define CALL_ADDRESS_CONVENTION __attribute__((cdecl))
 
 #elif defined(__x86_64__) && defined(_WIN64)
 
@@ -82,15 +77,16 @@ __asm__(
     "  popq %rbp\n"
     "  retq\n"
     ".seh_endproc\n");
-
-extern "C" std::uintptr_t TuvalenCallAddress(std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t) __asm__("tuvalen_call_address");
+#define CALL_ADDRESS_CONVENTION  // the platform's one convention
 
 #else
 #error "CallAddress exists for Windows on 32-bit x86 and on x86-64 only"
 #endif
+
+extern "C" std::uintptr_t TuvalenCallAddress(
+    std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
+    std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
+    std::uintptr_t) __asm__("tuvalen_call_address") CALL_ADDRESS_CONVENTION;
 
 std::uintptr_t CallAddress(std::uintptr_t address, std::uintptr_t a1, std::uintptr_t a2, std::uintptr_t a3,
                            std::uintptr_t a4, std::uintptr_t a5, std::uintptr_t a6, std::uintptr_t a7,

@@ -50,15 +50,27 @@ extern "C" DWORD WINAPI ProcessIdThroughImport() { return GetCurrentProcessId();
 extern "C" DWORD WINAPI AttachCalls() { return g_attachCalls; }
 extern "C" DWORD_PTR WINAPI LastEntryHandle() { return g_lastHandle; }
 
-// How far a 16-byte aligned local lies off 16 bytes. The compiler aligns it
-// from the stack pointer the callee was entered with, trusting the calling
-// convention (16 bytes at the call on x86-64), so a caller that broke the
-// alignment shows here.
-extern "C" DWORD WINAPI StackMisalignment() {
-  alignas(16) volatile char probe[16];
-  probe[0] = 0;
-  return static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(probe) % 16);
-}
+// How far the stack pointer lay off the alignment the calling convention
+// promises at a call: 16 bytes on x86-64, 4 on 32-bit x86. In assembly, since
+// compiled code takes that promise for granted. (StackMisalignment takes no
+// arguments and returns a DWORD.)
+#if defined(__x86_64__)
+__asm__(
+    ".text\n"
+    ".globl StackMisalignment\n"
+    "StackMisalignment:\n"
+    "  leaq 8(%rsp), %rax\n"  // above the return address: the stack pointer at the call
+    "  andl $15, %eax\n"
+    "  ret\n");
+#else
+__asm__(
+    ".text\n"
+    ".globl _StackMisalignment@0\n"
+    "_StackMisalignment@0:\n"
+    "  leal 4(%esp), %eax\n"
+    "  andl $3, %eax\n"
+    "  ret\n");
+#endif
 
 extern "C" BOOL WINAPI TestEntry(HINSTANCE instance, DWORD reason, void*) {
   if (reason == DLL_PROCESS_ATTACH) ++g_attachCalls;
