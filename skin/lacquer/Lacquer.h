@@ -26,10 +26,19 @@ void RepaintSkinnedWindows();
 // Gives every subclassed window its own procedure back (on detach).
 void RemoveAllSubclasses();
 
-// A record of each call into the exported functions, for the program's tests.
-// Arguments are kept pointer-sized, so addresses survive whole.
+// The test build's record of each call into the two skinning functions
+// (CallLog.cpp, built with LACQUER_CALL_LOG), read by the program's tests
+// through two more exports. The shipped library keeps no record and exports
+// the two skinning functions alone. Arguments are kept pointer-sized, so
+// addresses survive whole.
+#ifdef LACQUER_CALL_LOG
 void RecordCall(DWORD function, DWORD_PTR a1, DWORD_PTR a2, DWORD_PTR a3 = 0, DWORD_PTR a4 = 0,
                 DWORD_PTR a5 = 0, DWORD_PTR a6 = 0);
 void ForgetCalls();
+#else
+inline void RecordCall(DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR = 0, DWORD_PTR = 0, DWORD_PTR = 0,
+                       DWORD_PTR = 0) {}
+inline void ForgetCalls() {}
+#endif
 
 }  // namespace lacquer

@@ -7,11 +7,6 @@ Skin g_skin;
 
 namespace {
 
-constexpr int LOGGED_CALLS = 64;
-constexpr int CALL_FIELDS = 7;  // which function, then up to six arguments
-DWORD_PTR g_calls[LOGGED_CALLS][CALL_FIELDS];
-int g_callCount;
-
 bool SameScheme(const SkinScheme& a, const SkinScheme& b) {
   for (int role = 0; role < SKIN_ROLE_END; ++role) {
     if (a.colour[role] != b.colour[role]) return false;
@@ -27,21 +22,6 @@ void DeleteBrushes(HBRUSH (&brushes)[SKIN_ROLE_END]) {
 }
 
 }  // namespace
-
-void RecordCall(DWORD function, DWORD_PTR a1, DWORD_PTR a2, DWORD_PTR a3, DWORD_PTR a4, DWORD_PTR a5,
-                DWORD_PTR a6) {
-  DWORD_PTR* call = g_calls[g_callCount % LOGGED_CALLS];
-  call[0] = function;
-  call[1] = a1;
-  call[2] = a2;
-  call[3] = a3;
-  call[4] = a4;
-  call[5] = a5;
-  call[6] = a6;
-  ++g_callCount;
-}
-
-void ForgetCalls() { g_callCount = 0; }
 
 }  // namespace lacquer
 
@@ -94,21 +74,6 @@ extern "C" DWORD WINAPI Lacquer_SetWindowAlpha(HWND window, int alpha) {
   }
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   return 1;
-}
-
-// How many calls the two functions above have received since the library
-// was mapped.
-extern "C" DWORD WINAPI Lacquer_CallCount() { return static_cast<DWORD>(g_callCount); }
-
-// Field `field` of call `index` (0-based, among the last 64 calls): field 0
-// is 1 for Lacquer_AttachRes and 2 for Lacquer_SetWindowAlpha, fields 1 to 6
-// are its arguments. 0 for a call not (or no longer) recorded.
-extern "C" DWORD_PTR WINAPI Lacquer_CallArgument(DWORD index, DWORD field) {
-  if (index >= static_cast<DWORD>(g_callCount) || g_callCount - index > LOGGED_CALLS ||
-      field >= CALL_FIELDS) {
-    return 0;
-  }
-  return g_calls[index % LOGGED_CALLS][field];
 }
 
 // The entry point, entered with a null module handle: nothing here needs one.

@@ -1,5 +1,6 @@
 // Both windows attach the embedded skin when they are created: one pair of
-// library calls per window, with that window's own handle.
+// library calls per window, with that window's own handle (read from the call
+// log of the skinning library's test build, which this test links).
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>

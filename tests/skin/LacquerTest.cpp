@@ -1,14 +1,19 @@
-// The skinning library mapped from the program's bytes, and SkinWindow on
-// real windows: the calls it makes and the colours the windows get.
+// The skinning library the program carries, mapped from the program's bytes,
+// and SkinWindow on real windows: the exports it offers, the colours the
+// windows get. (The exact calls SkinWindow makes are checked against the
+// library's test build, in LacquerCallsTest.cpp.)
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "SkinTestWindow.h"
 #include "skin/CallAddress.h"
+#include "skin/PeBytes.h"
 #include "skin/SkinAttach.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinScheme.h"
@@ -21,51 +26,74 @@ SkinScheme EmbeddedScheme() {
   return scheme;
 }
 
-std::uint32_t U32(const unsigned char* at) {
-  std::uint32_t value;
-  std::memcpy(&value, at, 4);
-  return value;
-}
+// The embedded library's file image, read with the layout of the program's own machine.
+struct LibraryFile {
+  std::vector<unsigned char> bytes{SKIN_LIBRARY_IMAGE, SKIN_LIBRARY_IMAGE + SKIN_LIBRARY_IMAGE_SIZE};
+  const pe::ImageFormat& format = pe::FormatFor(pe::OWN_MACHINE);
 
-// The file offset of an RVA in a file image.
-std::size_t FileOffset(const std::vector<unsigned char>& image, std::uint32_t rva) {
-  const std::uint32_t nt = U32(&image[60]);
-  const int sections = image[nt + 6] | image[nt + 7] << 8;
-  for (int i = 0; i < sections; ++i) {
-    const unsigned char* header = &image[nt + 248 + 40 * i];
-    const std::uint32_t address = U32(header + 12), rawSize = U32(header + 16);
-    if (rva >= address && rva < address + rawSize) return U32(header + 20) + (rva - address);
+  pe::ByteRange Range() const { return {bytes.data(), bytes.size()}; }
+  std::uint32_t Nt() const { return pe::NtHeaders(Range(), format).value_or(0); }
+  pe::Directory Directory(int index) const { return pe::DataDirectory(Range(), Nt(), format, index); }
+  // The file offset of an RVA, 0 when no section holds it.
+  std::size_t FileOffset(std::uint32_t rva) const {
+    const pe::ByteRange range = Range();
+    const std::uint32_t nt = Nt();
+    const int sections = range.U16(nt + pe::NUMBER_OF_SECTIONS);
+    for (int i = 0; i < sections; ++i) {
+      const std::uint32_t header = nt + format.ntHeadersSize + pe::SECTION_HEADER_SIZE * i;
+      const std::uint32_t address = range.U32(header + pe::VIRTUAL_ADDRESS);
+      if (rva >= address && rva < address + range.U32(header + pe::SIZE_OF_RAW_DATA)) {
+        return range.U32(header + pe::POINTER_TO_RAW_DATA) + (rva - address);
+      }
+    }
+    return 0;
   }
-  return 0;
-}
+};
 
-TEST(Lacquer, MapsWithItsExportsFoundByName) {
+TEST(Lacquer, ExportsTheTwoSkinningFunctionsAlone) {
   ASSERT_GE(SKIN_DATA_SIZE, 4u);
   EXPECT_EQ(std::memcmp(SKIN_DATA, ".LQR", 4), 0);
+
+  // Every export the file lists, by name and by number: a test seam (the call
+  // log of the library's test build) must not ship.
+  const LibraryFile file;
+  ASSERT_NE(file.Nt(), 0u);
+  const std::size_t exports = file.FileOffset(file.Directory(pe::EXPORT_DIRECTORY).address);
+  ASSERT_NE(exports, 0u);
+  const pe::ByteRange range = file.Range();
+  EXPECT_EQ(range.U32(exports + 20), 2u) << "NumberOfFunctions";
+  std::set<std::string> names;
+  const std::size_t nameTable = file.FileOffset(range.U32(exports + 32));
+  for (std::uint32_t i = 0; i < range.U32(exports + 24); ++i) {
+    names.insert(std::string(range.Text(file.FileOffset(range.U32(nameTable + 4 * i))).value_or("?")));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Lacquer_AttachRes", "Lacquer_SetWindowAlpha"}));
+
   MappedDll dll;
   ASSERT_TRUE(dll.Load({SKIN_LIBRARY_IMAGE, SKIN_LIBRARY_IMAGE_SIZE}));
   EXPECT_NE(dll.FindExport("Lacquer_AttachRes"), 0u);
   EXPECT_NE(dll.FindExport("Lacquer_SetWindowAlpha"), 0u);
   EXPECT_EQ(dll.FindExport("lacquer_attachres"), 0u);
+  EXPECT_EQ(dll.FindExport("Lacquer_CallCount"), 0u);
+  EXPECT_EQ(dll.FindExport("Lacquer_CallArgument"), 0u);
   EXPECT_TRUE(dll.Free());
 }
 
 TEST(Lacquer, ImportsAreBoundThroughFirstThunkAlone) {
   // With every OriginalFirstThunk cleared the library still maps and works.
-  std::vector<unsigned char> image(SKIN_LIBRARY_IMAGE, SKIN_LIBRARY_IMAGE + SKIN_LIBRARY_IMAGE_SIZE);
-  const std::uint32_t nt = U32(&image[60]);
-  std::size_t descriptor = FileOffset(image, U32(&image[nt + 128]));
+  LibraryFile file;
+  std::size_t descriptor = file.FileOffset(file.Directory(pe::IMPORT_DIRECTORY).address);
   ASSERT_NE(descriptor, 0u);
   int cleared = 0;
-  for (; U32(&image[descriptor + 16]) != 0; descriptor += 20, ++cleared) {
-    std::memset(&image[descriptor], 0, 4);
+  for (; file.Range().U32(descriptor + 16) != 0; descriptor += 20, ++cleared) {
+    std::memset(&file.bytes[descriptor], 0, 4);
   }
   EXPECT_GE(cleared, 2);  // user32 and gdi32 at least
   MappedDll dll;
-  ASSERT_TRUE(dll.Load(image));
-  const std::uintptr_t count = dll.FindExport("Lacquer_CallCount");
-  ASSERT_NE(count, 0u);
-  EXPECT_EQ(static_cast<DWORD>(CallAddress(count)), 0u);
+  ASSERT_TRUE(dll.Load(file.bytes));
+  EXPECT_EQ(static_cast<DWORD>(CallAddress(dll.FindExport("Lacquer_AttachRes"),
+                                           reinterpret_cast<std::uintptr_t>(SKIN_DATA), SKIN_DATA_SIZE)),
+            1u);
   SkinTestWindow test = CreateSkinTestWindow(false);
   EXPECT_EQ(static_cast<DWORD>(CallAddress(dll.FindExport("Lacquer_SetWindowAlpha"),
                                            reinterpret_cast<std::uintptr_t>(test.window), 255)),
@@ -82,42 +110,11 @@ struct SkinWindowTest : ::testing::Test {
   }
   void TearDown() override { SkinRelease(); }
 
-  // The library's call log: a DWORD count, and pointer-sized fields.
-  DWORD CallCount() { return static_cast<DWORD>(CallAddress(g_skinModule->FindExport("Lacquer_CallCount"))); }
-  std::vector<std::uintptr_t> Call(DWORD index) {
-    std::vector<std::uintptr_t> fields;
-    for (DWORD field = 0; field < 7; ++field) {
-      fields.push_back(CallAddress(g_skinModule->FindExport("Lacquer_CallArgument"), index, field));
-    }
-    return fields;
-  }
   bool InLibrary(LONG_PTR address) {
     const std::uintptr_t base = g_skinModule->BaseAddress();
     return static_cast<std::uintptr_t>(address) - base < 0x100000;
   }
 };
-
-TEST_F(SkinWindowTest, AttachesTheSkinThenSetsTheOpacity) {
-  const DWORD before = CallCount();
-  SkinTestWindow test = CreateSkinTestWindow(true);
-  ASSERT_NE(test.window, nullptr);
-  ASSERT_EQ(CallCount(), before + 2);
-  const auto data = reinterpret_cast<std::uintptr_t>(SKIN_DATA);
-  const std::uintptr_t size = SKIN_DATA_SIZE;
-  EXPECT_EQ(Call(before), (std::vector<std::uintptr_t>{1, data, size, 0, 0, 0, 0}));
-  EXPECT_EQ(Call(before + 1),
-            (std::vector<std::uintptr_t>{2, reinterpret_cast<std::uintptr_t>(test.window), 255, 0, 0, 0, 0}));
-  EXPECT_TRUE(InLibrary(GetWindowLongPtrA(test.window, GWLP_WNDPROC))) << "subclassed";
-  EXPECT_FALSE(GetWindowLongA(test.window, GWL_EXSTYLE) & WS_EX_LAYERED) << "fully opaque";
-
-  // A second window: one more pair of calls, with its own handle.
-  SkinTestWindow other = CreateSkinTestWindow(true);
-  ASSERT_EQ(CallCount(), before + 4);
-  EXPECT_EQ(Call(before + 2)[0], 1u);
-  EXPECT_EQ(Call(before + 3)[1], reinterpret_cast<std::uintptr_t>(other.window));
-  DestroyWindow(other.window);
-  DestroyWindow(test.window);
-}
 
 TEST_F(SkinWindowTest, WindowAndControlsAreDrawnWithTheSkinColours) {
   const SkinScheme scheme = EmbeddedScheme();
@@ -148,7 +145,13 @@ TEST_F(SkinWindowTest, WindowAndControlsAreDrawnWithTheSkinColours) {
   DestroyWindow(late.window);
 }
 
-TEST_F(SkinWindowTest, OpacityBelowFullMakesTheWindowLayered) {
+TEST_F(SkinWindowTest, SubclassesTheWindowAndSetsItsOpacity) {
+  SkinTestWindow opaque = CreateSkinTestWindow(true);
+  EXPECT_TRUE(InLibrary(GetWindowLongPtrA(opaque.window, GWLP_WNDPROC))) << "subclassed";
+  EXPECT_FALSE(GetWindowLongA(opaque.window, GWL_EXSTYLE) & WS_EX_LAYERED) << "fully opaque";
+  DestroyWindow(opaque.window);
+
+  // Below full opacity the window becomes layered, and back at 255 it is not.
   SkinTestWindow test = CreateSkinTestWindow(true, 128);
   ASSERT_TRUE(GetWindowLongA(test.window, GWL_EXSTYLE) & WS_EX_LAYERED);
   BYTE alpha = 0;

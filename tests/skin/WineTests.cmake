@@ -1,5 +1,6 @@
 # Windows tree: the loader in real memory under Wine, with DLLs built here and
-# mapped from their bytes, and the skinning library on real windows.
+# mapped from their bytes, and the skinning library the program carries on
+# real windows.
 
 # The test DLLs' preferred addresses; the 64-bit ones lie above 4 GiB.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -37,6 +38,10 @@ tuvalen_test(skin_wine_tests
              LIBS tuvalen_skin tuvalen_skin_image tuvalen_skin_scheme comctl32 gdi32 user32)
 target_compile_definitions(skin_wine_tests PRIVATE TEST_EXPORTS_BASE=${exports_base}
                            TEST_REFUSAL_BASE=${refusal_base})
+# The skinning library's test build, whose call log shows the exact calls
+# SkinWindow makes.
+tuvalen_test(skin_call_log_tests SOURCES LacquerCallsTest.cpp SkinTestWindow.cpp
+             LIBS tuvalen_skin tuvalen_skin_image_call_log comctl32 gdi32 user32)
 # A program whose embedded library image is damaged: it runs unskinned.
 tuvalen_test(skin_damaged_tests SOURCES DamagedImageTest.cpp SkinTestWindow.cpp
              LIBS tuvalen_skin_image_damaged tuvalen_skin comctl32 gdi32 user32)
