@@ -68,7 +68,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_APP_RUN_ON_MAIN_THREAD:
-      reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
+      controls::ServeQueuedRequests();
       return 0;
     case WM_DESTROY:
       EndProgram(0);
