@@ -22,7 +22,6 @@ constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 constexpr DWORD OPEN_FLAGS =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
 
-
 // Opens the URL until an answer announces its length, at most `attempts`
 // times; a failing open ends the attempts at once. An answer with an error
 // status (400 and above) is no archive and counts as one without a length.
@@ -114,5 +113,7 @@ void CloseDownload() {
   InternetCloseHandle(g_downloadInternet);
   g_downloadFile = nullptr;
 }
+
+bool DownloadRunning() { return g_downloadFile.load() != nullptr; }
 
 void ReleaseDownloadTarget() { std::string().swap(g_downloadTarget); }

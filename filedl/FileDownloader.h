@@ -45,5 +45,9 @@ class FileDownloader {
                 std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
 };
 
+// True while a download holds the process-wide state, from the opening of its
+// ".tmp" file until it ends: Download refuses every other one meanwhile.
+bool DownloadRunning();
+
 // Frees the remembered target path; for the program's exit routine.
 void ReleaseDownloadTarget();

@@ -26,7 +26,8 @@ Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
 Archive modes: normal, drop (close after K bytes of the announced N), stall
 (send K bytes, then nothing for a long time), nolength (no Content-Length),
-error (404 with a body), norange (the whole body, a Range header ignored).
+error (404 with a body), norange (the whole body, a Range header ignored),
+slow (the whole body in pieces of "piece" bytes, "delay" seconds apart).
 """
 
 import argparse
@@ -320,8 +321,12 @@ def make_handler(site, scheme):
             if mode in ("drop", "stall"):
                 end = min(after, total)
             pos = start
+            piece = int(shape.get("piece", 16384)) if mode == "slow" else SLICE
             while pos < end:
-                n = min(end - pos, SLICE)
+                if mode == "slow" and pos > start:
+                    self.wfile.flush()
+                    time.sleep(float(shape.get("delay", 0.5)))
+                n = min(end - pos, piece)
                 self.wfile.write(site.body_bytes(seed, pos, pos + n))
                 pos += n
             self.wfile.flush()
