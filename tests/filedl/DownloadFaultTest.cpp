@@ -39,6 +39,49 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
   }
 }
 
+// A length beyond the download's 32-bit counters, alone or with the resume
+// offset, is refused like no length: no transfer, no report, nothing put in
+// place. The server announces it and then closes after a few bytes, so a
+// length that went through would make that short body count as complete.
+TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
+  const std::string dir = probe::ScratchDirectory();
+  struct Case {
+    std::string name;
+    long long announced;  // the whole file; with a resume the answer announces the rest
+    std::size_t resumeFrom;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"two-gib", 2147483648LL, 0, false},
+      {"four-gib-less-one", 4294967295LL, 0, false},
+      {"four-gib", 4294967296LL, 0, false},
+      {"resume-overflows", 2147483647LL + 500, 1000, false},  // 2^31 - 501 announced, plus 1000
+      {"largest", 2147483647LL, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe::Reset();
+    const std::string target = dir + c.name + ".rar";
+    const std::string partial(c.resumeFrom, 'p');
+    if (c.resumeFrom) probe::WriteFileBytes(target + ".tmp", partial);
+    const std::string url = probe::ArchiveUrl("/files/" + c.name + "?bytes=" + std::to_string(c.announced) +
+                                              "&mode=drop&after=3000");
+    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0), c.starts);
+    if (c.starts) {
+      // The short body fails against the length that fits.
+      ASSERT_TRUE(probe::WaitForEnd());
+      ASSERT_TRUE(probe::WaitIdle());
+      EXPECT_EQ(probe::Reports().back().total, 0);
+    } else {
+      EXPECT_EQ(g_downloadFile.load(), nullptr);
+      Sleep(300);  // a transfer that did start would report by now
+      EXPECT_TRUE(probe::Reports().empty());
+      EXPECT_EQ(probe::FileBytes(target + ".tmp"), partial) << "the partial file stays as it was";
+    }
+    EXPECT_FALSE(probe::FileExists(target));
+  }
+}
+
 TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   const std::string target = probe::ScratchDirectory() + "resume.rar";
   const std::string full = probe::FetchBody(probe::ArchiveUrl("/files/resume?bytes=300000"));
