@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 
+#include "filedl/ArchiveRequest.h"
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
 #include "filedl/Handles.h"
+#include "filedl/ReadWithTimeout.h"
 #include "text/RunDirectory.h"
 #include "text/Text.h"
 
@@ -39,10 +41,11 @@ std::optional<std::uint64_t> AnnouncedLength(HINTERNET request) {
 // status (400 and above) is no archive and counts as one without a length.
 // Leaves the request in g_downloadRequest.
 std::optional<std::uint64_t> ObtainLength(HINTERNET internet, const std::string& url,
-                                          const std::string& headers, std::int32_t attempts, DWORD& status) {
+                                          const std::string& headers, std::int32_t attempts,
+                                          DWORD receiveTimeoutMs, DWORD& status) {
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
-    filedl::InternetHandle request(InternetOpenUrlA(internet, url.c_str(), headers.c_str(),
-                                                    static_cast<DWORD>(headers.size()), OPEN_FLAGS, 0));
+    filedl::InternetHandle request(
+        filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs));
     if (!request) return std::nullopt;
     status = 0;
     DWORD size = sizeof status;
@@ -88,8 +91,9 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   DWORD status = 0;
   const std::string headers = filedl::RequestHeaders(resume, offset.QuadPart);
   g_downloadLength = -1;
-  const auto length =
-      ObtainLength(internet.get(), url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts, status);
+  // A chunk that does not arrive within its limit ends the read by itself.
+  const auto length = ObtainLength(internet.get(), url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts,
+                                   filedl::LimitInMilliseconds(chunkTimeLimitSeconds), status);
   // The server ignored the range and sends the whole file: appending it would
   // corrupt the file, so it starts over.
   const bool startOver = offset.QuadPart > 0 && status == HTTP_STATUS_OK;

@@ -7,6 +7,7 @@
 #include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "filedl/Handles.h"
+#include "support/ImportPatch.h"
 #include "support/TestSite.h"
 
 namespace {
@@ -158,29 +159,54 @@ TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
 }
 
-TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
-  const std::string dir = probe::ScratchDirectory();
-  probe::Reset();
-  const auto started = GetTickCount64();
-  ASSERT_TRUE(FileDownloader().Download(
-      probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=50000&stall=30"),
-      dir + "stall.rar", 0, false, /*chunkTimeLimitSeconds=*/2));
-  ASSERT_TRUE(probe::WaitForEnd(60000));
-  const auto elapsed = GetTickCount64() - started;
-  EXPECT_GE(elapsed, 1900u);
-  EXPECT_LT(elapsed, 25000u);
-  ASSERT_TRUE(probe::WaitIdle());
-  const auto last = probe::Reports().back();
-  EXPECT_EQ(last.total, 0);
-  // The read that stalled may have held the last bytes before the stall.
-  EXPECT_GT(last.done, 0);
-  EXPECT_LE(last.done, 50000);
-  EXPECT_TRUE(probe::SameBytes(
-      probe::FileBytes(dir + "stall.rar.tmp"),
-      probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000")).substr(0, last.done)));
-  EXPECT_FALSE(probe::FileExists(dir + "stall.rar"));
+// Counts the readers ended by force while it lives: the product's calls to
+// TerminateThread reach the counter through this program's import table.
+class TerminationCount {
+ public:
+  TerminationCount() : patch_("kernel32.dll", "TerminateThread", reinterpret_cast<const void*>(&Counting)) {
+    instance_ = this;
+  }
+  ~TerminationCount() { instance_ = nullptr; }
+  bool Watching() const { return patch_.Slots() > 0; }
+  int Count() const { return count_.load(); }
 
-  // Nothing was left locked: the next download runs to its end.
+ private:
+  static BOOL WINAPI Counting(HANDLE thread, DWORD code) {
+    ++instance_->count_;
+    return instance_->patch_.Original<BOOL(WINAPI*)(HANDLE, DWORD)>()(thread, code);
+  }
+  static inline TerminationCount* instance_ = nullptr;
+  std::atomic<int> count_{0};
+  testsupport::ImportPatch patch_;
+};
+
+// A stalled chunk ends by itself at its limit: ten in a row, no reader killed,
+// nothing left locked, and the next download runs to its end.
+TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) {
+  TerminationCount terminations;
+  ASSERT_TRUE(terminations.Watching());
+  const std::string dir = probe::ScratchDirectory();
+  const std::string expected = probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000"));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    probe::Reset();
+    const std::string target = dir + "stall" + std::to_string(i) + ".rar";
+    const auto started = GetTickCount64();
+    ASSERT_TRUE(FileDownloader().Download(
+        probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=16384&stall=60"), target,
+        0, false, /*chunkTimeLimitSeconds=*/1));
+    ASSERT_TRUE(probe::WaitForEnd(30000));
+    const auto elapsed = GetTickCount64() - started;
+    EXPECT_GE(elapsed, 950u);
+    EXPECT_LT(elapsed, 10000u);
+    ASSERT_TRUE(probe::WaitIdle());
+    const auto last = probe::Reports().back();
+    EXPECT_EQ(last.total, 0);
+    EXPECT_EQ(last.done, 16384);
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), expected.substr(0, 16384)));
+    EXPECT_FALSE(probe::FileExists(target));
+  }
+
   probe::Reset();
   const std::string url = probe::ArchiveUrl("/files/afterstall?bytes=100000");
   ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
@@ -188,6 +214,7 @@ TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
   EXPECT_EQ(probe::Reports().back().percent, 100);
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
   EXPECT_TRUE(probe::WaitIdle());
+  EXPECT_EQ(terminations.Count(), 0) << "a reader was killed inside WinINet";
 }
 
 TEST(DownloadFaults, CallbackReturningZeroCancels) {
