@@ -27,9 +27,17 @@ PackStart DownloadPack(const std::string& packId, const std::string& fileName, P
   const ProgressCallback report = BindPackProgress(g_currentRow, bound);
   // Every binding belongs to a transfer that has not reported its end yet.
   if (!report) return PackStart::BUSY;
+  // Given back unless the transfer starts, an exception included.
+  struct Binding {
+    const PackTicket& ticket;
+    bool kept = false;
+    ~Binding() {
+      if (!kept) UnbindPackProgress(ticket);
+    }
+  } binding{bound};
   const bool started = downloader.Download(report, link, directory + fileName);
-  if (!started) UnbindPackProgress(bound);
   if (ticket) *ticket = started ? bound : PackTicket{};
+  binding.kept = started;
   if (started) return PackStart::STARTED;
   // A transfer begun meanwhile (by a handler run while the page was fetched)
   // refused this one only for now.

@@ -87,6 +87,14 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
       return false;
   }
   g_downloadFile = file.get();
+  // Until the transfer thread takes the download over, the running flag goes
+  // with this call, however it ends (an exception included).
+  struct RunningFlag {
+    bool handedOver = false;
+    ~RunningFlag() {
+      if (!handedOver) g_downloadFile = nullptr;
+    }
+  } running;
 
   DWORD status = 0;
   const std::string headers = filedl::RequestHeaders(resume, offset.QuadPart);
@@ -99,17 +107,11 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   const bool startOver = offset.QuadPart > 0 && status == HTTP_STATUS_OK;
   // A file the counters cannot hold is refused like an answer without a
   // length: with a wrapped total a short body would pass as complete.
-  if (!length || !filedl::FitsDownloadCounters(*length, startOver ? 0 : offset.QuadPart)) {
-    g_downloadFile = nullptr;
-    return false;
-  }
+  if (!length || !filedl::FitsDownloadCounters(*length, startOver ? 0 : offset.QuadPart)) return false;
   g_downloadLength = static_cast<std::int32_t>(*length);
   if (startOver) {
     const LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) {
-      g_downloadFile = nullptr;
-      return false;
-    }
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) return false;
     offset.QuadPart = 0;
   }
 
@@ -123,6 +125,7 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
     return false;
   }
   static_cast<void>(start.release());  // the transfer thread owns it now
+  running.handedOver = true;
   CloseHandle(thread);
   return true;
 }

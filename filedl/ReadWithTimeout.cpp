@@ -87,8 +87,9 @@ IStream* WriteReadRequest(const filedl::ReadRequest& request, std::string_view t
   return stream;
 }
 
-DWORD WINAPI ReaderThread(LPVOID parameter) {
-  auto* stream = static_cast<IStream*>(parameter);
+namespace {
+
+DWORD ReadRecordedRequest(IStream* stream) {
   // Room for the record and more, so a longer tag is seen to be longer.
   unsigned char record[64] = {};
   ULONG got = 0;
@@ -103,6 +104,16 @@ DWORD WINAPI ReaderThread(LPVOID parameter) {
       reinterpret_cast<HINTERNET>(request->request), reinterpret_cast<void*>(request->buffer),
       static_cast<DWORD>(request->capacity), reinterpret_cast<DWORD*>(request->bytesRead));
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+DWORD WINAPI ReaderThread(LPVOID parameter) {
+  try {
+    return ReadRecordedRequest(static_cast<IStream*>(parameter));
+  } catch (...) {
+    return 0;  // a failed read
+  }
 }
 
 bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std::int32_t& bytesRead,

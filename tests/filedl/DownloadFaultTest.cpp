@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 #include "DownloadProbe.h"
 #include "filedl/DownloadState.h"
@@ -215,6 +216,39 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
   EXPECT_TRUE(probe::WaitIdle());
   EXPECT_EQ(terminations.Count(), 0) << "a reader was killed inside WinINet";
+}
+
+std::atomic<int> g_reportsSeen{0};
+
+std::int32_t ThrowOnFirstReport(std::int32_t total, std::int32_t done, std::int32_t percent,
+                                std::int32_t speed) {
+  if (g_reportsSeen++ == 0) throw std::runtime_error("the report failed");
+  return probe::Record(total, done, percent, speed);
+}
+
+// An exception out of a progress report ends the transfer like a failed read:
+// the download is closed, the failure report follows, and the next one runs.
+TEST(DownloadFaults, ReportThatThrowsEndsTheTransferAsAFailure) {
+  const std::string dir = probe::ScratchDirectory();
+  probe::Reset();
+  g_reportsSeen = 0;
+  ASSERT_TRUE(FileDownloader().Download(ThrowOnFirstReport, probe::ArchiveUrl("/files/throws?bytes=300000"),
+                                        dir + "throws.rar"));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto reports = probe::Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].total, 0);
+  EXPECT_GT(reports[0].done, 0);
+  EXPECT_EQ(probe::FileBytes(dir + "throws.rar.tmp").size(), static_cast<std::size_t>(reports[0].done));
+  EXPECT_FALSE(probe::FileExists(dir + "throws.rar"));
+
+  probe::Reset();
+  const std::string url = probe::ArchiveUrl("/files/afterthrow?bytes=50000");
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
+  ASSERT_TRUE(probe::WaitForEnd());
+  EXPECT_EQ(probe::Reports().back().percent, 100);
+  EXPECT_TRUE(probe::WaitIdle());
 }
 
 TEST(DownloadFaults, CallbackReturningZeroCancels) {
