@@ -4,7 +4,11 @@
 #                      display, under Xvfb: saves a screenshot and stops.
 #   ./run.sh --demo    (no display needed) also clicks "采集X到Y页内容" and
 #                      "全部下载到目录", saving a screenshot after each.
-# Everything started here is stopped on exit.
+# The 32-bit program runs where this machine executes 32-bit x86 programs,
+# the 64-bit one elsewhere (tools/runs-32bit.sh; TUVALEN_NO_32BIT=1 makes a
+# machine that can behave as one that cannot). A screenshot is taken only
+# once the window it shows is there; if the main window does not appear, the
+# script says so and fails. Everything started here is stopped on exit.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -12,13 +16,24 @@ demo=0
 [ "${1:-}" = "--demo" ] && demo=1
 
 ./tools/install-deps.sh
-cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
-cmake --build build/win32 --target Tuvalen
+if reason=$(./tools/runs-32bit.sh); then
+  tree=build/win32
+  toolchain=cmake/mingw-w64-i686.cmake
+  echo "running the 32-bit program, $tree/Tuvalen.exe"
+else
+  tree=build/win64
+  toolchain=cmake/mingw-w64-x86_64.cmake
+  echo "$reason: running the 64-bit program, $tree/Tuvalen.exe"
+fi
+cmake -S . -B $tree -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$toolchain >/dev/null
+cmake --build $tree --target Tuvalen WindowShown
+WINEARCH=$(cat $tree/wine-arch)
+export WINEARCH
 
-prefix=$root/build/win32/run-prefix
+prefix=$root/$tree/run-prefix
 shots=$root/build/screenshots
 mkdir -p "$shots"
+rm -f "$shots"/*.png  # a failed run leaves no earlier screenshot to be taken for its own
 pids=()
 cleanup() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
@@ -37,23 +52,43 @@ done
 headless=0
 if [ -z "${DISPLAY:-}" ] || [ "$demo" = 1 ]; then
   headless=1
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x720x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and names it, so the screenshots can
+  # only be of this screen.
+  display_file=$(mktemp)
+  Xvfb -displayfd 9 -screen 0 1024x720x24 -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
   pids+=($!)
-  export DISPLAY=$display
-  sleep 1
+  for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$display_file" ]; then
+    echo "run.sh: Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=:$(cat "$display_file")
+  rm -f "$display_file"
 fi
 
 ./tools/wine-run.sh "$prefix" --prepare
 if [ "$headless" = 0 ]; then
-  ./tools/wine-run.sh "$prefix" build/win32/Tuvalen.exe
+  ./tools/wine-run.sh "$prefix" $tree/Tuvalen.exe
   exit 0
 fi
 
+# shown CLASS: whether a window of that class is shown on the virtual desktop
+# within 30 s.
+shown() {
+  ./tools/wine-run.sh "$prefix" "$root/$tree/tools/window-shown/WindowShown.exe" "$1" 30 Tuvalen
+}
+
 # A Wine virtual desktop, so the window gets its frame in the screenshots.
-./tools/wine-run.sh "$prefix" explorer /desktop=Tuvalen,800x600 "$root/build/win32/Tuvalen.exe" &
+./tools/wine-run.sh "$prefix" explorer /desktop=Tuvalen,800x600 "$root/$tree/Tuvalen.exe" &
 pids+=($!)
-sleep 6
+if ! shown TuvalenMainWindow; then
+  echo "run.sh: the main window of $tree/Tuvalen.exe did not appear within 30 s; no screenshot taken" >&2
+  exit 1
+fi
+sleep 2  # lets it paint
 import -window root -crop 800x600+0+0 "$shots/main.png"
 echo "screenshot of the main window: $shots/main.png"
 
@@ -61,7 +96,11 @@ if [ "$demo" = 1 ]; then
   # The window's frame is at (50, 50); the buttons sit in the group box.
   click() { xdotool mousemove "$1" "$2" click 1; }
   click 697 392   # 关于
-  sleep 3
+  if ! shown TuvalenAboutWindow; then
+    echo "run.sh: the about window did not appear within 30 s; no screenshot taken" >&2
+    exit 1
+  fi
+  sleep 1
   import -window root -crop 800x600+0+0 "$shots/about.png"
   echo "screenshot of the about window: $shots/about.png"
   xdotool key alt+F4
@@ -74,5 +113,5 @@ if [ "$demo" = 1 ]; then
   sleep 15
   import -window root -crop 800x600+0+0 "$shots/downloading.png"
   echo "screenshot of the queue: $shots/downloading.png"
-  ls "$root/build/win32/图标下载目录" 2>/dev/null | head -5 || true
+  ls "$root/$tree/图标下载目录" 2>/dev/null | head -5 || true
 fi

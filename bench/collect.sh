@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build/win32}
 pages=${PAGES:-288}
 cmake --build "$build" --target bench_collect >/dev/null
+WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
+export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 
 work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)

@@ -2,25 +2,28 @@
 # Throughput of the file downloader against the local site, side by side with
 # a minimal program of the same shape (a new reader thread per 16 KiB chunk,
 # the same wait) and with curl; and the downloader's peak memory for a small
-# and a large file. One run each. Needs the Windows tree (tools/configure-trees.sh).
-#   bench/filedl.sh [BYTES]    (default 209715200, 200 MiB)
+# and a large file. One run each. Needs a Windows tree (tools/configure-trees.sh).
+#   bench/filedl.sh [BUILD_DIR [BYTES]]    (default build/win32 and 209715200, 200 MiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bytes=${1:-209715200}
+build=${1:-build/win32}
+bytes=${2:-209715200}
 small=$((bytes / 10))
 root=$PWD
-cmake --build build/win32 --target bench_filedl_downloader bench_filedl_minimal >/dev/null
-prefix=$root/build/win32/wineprefix
+cmake --build "$build" --target bench_filedl_downloader bench_filedl_minimal >/dev/null
+WINEARCH=$(cat "$build/wine-arch")
+prefix=$root/$build/wineprefix
+export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-export root prefix work bytes small
+export root build prefix work bytes small
 
 ./tools/with-site.sh bash -c '
   set -euo pipefail
   base=http://$TUVALEN_TEST_SITE_HTTP
   winpath() { echo "Z:${1//\//\\}"; }
-  run() { "$root/tools/wine-run.sh" "$prefix" "$root/build/win32/bench/filedl/$1.exe" "$2" "$(winpath "$3")" | tr -d "\r"; }
+  run() { "$root/tools/wine-run.sh" "$prefix" "$root/$build/bench/filedl/$1.exe" "$2" "$(winpath "$3")" | tr -d "\r"; }
   mbps() { awk -v b="$1" -v ms="$2" "BEGIN { printf \"%.1f\", b / 1e6 / (ms / 1000) }"; }
 
   read -r _ curl_s < <(curl -s -o "$work/curl.bin" -w "%{size_download} %{time_total}\n" "$base/big?bytes=$bytes")

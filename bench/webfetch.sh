@@ -15,7 +15,9 @@ rounds=${ROUNDS:-3}
 pages=288
 
 cmake --build "$build" --target bench_webfetch bench_wininet_minimal >/dev/null
+WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
+export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 
 work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)

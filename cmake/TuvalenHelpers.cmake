@@ -35,3 +35,34 @@ function(tuvalen_embed out_var symbol file)
     VERBATIM)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
+
+# tuvalen_own_entry(TARGET FUNCTION ARGUMENT_BYTES): a DLL of ours entered
+# through the extern "C" WINAPI FUNCTION, without C runtime start-up. The
+# linker knows the function as _FUNCTION@BYTES on 32-bit x86 and as FUNCTION
+# on x86-64, which has no stdcall decoration.
+function(tuvalen_own_entry target function bytes)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(symbol ${function})
+  else()
+    set(symbol _${function}@${bytes})
+  endif()
+  target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry,${symbol})
+endfunction()
+
+# tuvalen_module_definition(TARGET DEF_FILE): exports TARGET's functions as
+# the .def file lists them. Its entries give 32-bit stdcall functions their
+# plain names ("Name = Name@8"); on x86-64 the functions carry the plain names
+# already, so a copy without the "= Name@N" parts is used there.
+function(tuvalen_module_definition target def)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    get_filename_component(name ${def} NAME)
+    set(plain ${CMAKE_CURRENT_BINARY_DIR}/${target}-${name})
+    file(READ ${def} text)
+    string(REGEX REPLACE " *= *[A-Za-z_0-9]+@[0-9]+" "" text "${text}")
+    file(CONFIGURE OUTPUT ${plain} CONTENT "${text}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+    target_sources(${target} PRIVATE ${plain})
+  else()
+    target_sources(${target} PRIVATE ${def})
+  endif()
+endfunction()

@@ -25,19 +25,19 @@ bool IsCanonicalDecimal(std::string_view name, std::int32_t& value) {
 
 }  // namespace
 
-std::uint32_t MappedDll::FindExport(std::string_view name) const {
+std::uintptr_t MappedDll::FindExport(std::string_view name) const {
   if (base_ == 0) return 0;
   const pe::ByteRange bytes(platform_->Bytes(base_), size_);
-  const auto nt = pe::NtHeaders(bytes);
+  const auto nt = pe::NtHeaders(bytes, *format_);
   if (!nt) return 0;
-  const std::uint32_t directoryAt = *nt + pe::DATA_DIRECTORIES + 8 * pe::EXPORT_DIRECTORY;
-  if (bytes.U32(directoryAt + 4) == 0) return 0;
-  const std::uint32_t directory = bytes.U32(directoryAt);
+  const pe::Directory exports = pe::DataDirectory(bytes, *nt, *format_, pe::EXPORT_DIRECTORY);
+  if (exports.size == 0) return 0;
+  const std::uint32_t directory = exports.address;
   if (!bytes.Holds(directory, EXPORT_DIRECTORY_SIZE)) return 0;
   const std::uint32_t functionCount = bytes.U32(directory + NUMBER_OF_FUNCTIONS);
   const std::uint32_t functions = bytes.U32(directory + ADDRESS_OF_FUNCTIONS);
 
-  auto functionAt = [&](std::uint64_t index) -> std::uint32_t {
+  auto functionAt = [&](std::uint64_t index) -> std::uintptr_t {
     if (index >= functionCount) return 0;
     const std::uint64_t at = functions + 4 * index;
     if (!bytes.Holds(at, 4)) return 0;
@@ -61,7 +61,7 @@ std::uint32_t MappedDll::FindExport(std::string_view name) const {
     const std::uint64_t ordinalAt = nameOrdinals + 2 * static_cast<std::uint64_t>(i);
     if (!exportName || !bytes.Holds(ordinalAt, 2)) return 0;
     if (*exportName == name) {
-      const std::uint32_t address = functionAt(bytes.U16(ordinalAt));
+      const std::uintptr_t address = functionAt(bytes.U16(ordinalAt));
       if (address != 0) return address;
     }
     textAt += exportName->size() + 1;

@@ -18,11 +18,10 @@ void SkinRelease() {
 
 void SkinWindow(HWND window, int alpha) {
   if (!g_skinModule) return;
-  if (const std::uint32_t attach = g_skinModule->FindExport("Lacquer_AttachRes")) {
-    CallAddress(attach, reinterpret_cast<std::uint32_t>(SKIN_DATA),
-                static_cast<std::uint32_t>(SKIN_DATA_SIZE), 0, 0, 0, 0);
+  if (const std::uintptr_t attach = g_skinModule->FindExport("Lacquer_AttachRes")) {
+    CallAddress(attach, reinterpret_cast<std::uintptr_t>(SKIN_DATA), SKIN_DATA_SIZE, 0, 0, 0, 0);
   }
-  if (const std::uint32_t setAlpha = g_skinModule->FindExport("Lacquer_SetWindowAlpha")) {
-    CallAddress(setAlpha, reinterpret_cast<std::uint32_t>(window), static_cast<std::uint32_t>(alpha));
+  if (const std::uintptr_t setAlpha = g_skinModule->FindExport("Lacquer_SetWindowAlpha")) {
+    CallAddress(setAlpha, reinterpret_cast<std::uintptr_t>(window), static_cast<std::uint32_t>(alpha));
   }
 }

@@ -6,9 +6,10 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev googletest libgtest-dev
-  g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-utils xdotool
-  locales-all fonts-wqy-microhei imagemagick openssl python3 curl
-  file binutils-mingw-w64-i686 clang-format bc
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  xvfb xauth x11-utils xdotool locales-all fonts-wqy-microhei imagemagick
+  openssl python3 curl file clang-format bc
 )
 
 sudo_cmd=()

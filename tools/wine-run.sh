@@ -1,25 +1,57 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM [ARGS...]
-# Runs a 32-bit Windows program under Wine in a private prefix (made on first
-# use), with the Chinese ANSI code page, and returns the program's exit code.
+# wine-run.sh PREFIX --prepare
+# Runs a Windows program under Wine in a private prefix (made on first use),
+# with the Chinese ANSI code page, and returns the program's exit code.
 # Without a display, the program gets one from Xvfb.
+#
+# WINEARCH chooses the prefix and the loader: win32 (the default) for 32-bit
+# programs, win64 for 64-bit ones. The loader is called directly: Debian's
+# `wine` command starts the 32-bit loader whenever that is installed, even for
+# a 64-bit prefix.
 set -u
-prefix=$1
+prefix=${1:-}
+if [ -z "$prefix" ] || [ "$prefix" = / ]; then
+  echo "usage: wine-run.sh PREFIX PROGRAM [ARGS...] | wine-run.sh PREFIX --prepare" >&2
+  exit 2
+fi
 shift
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+arch=${WINEARCH:-win32}
+case $arch in
+  win32) loader=/usr/lib/wine/wine ;;
+  win64) loader=/usr/lib/wine/wine64 ;;
+  *)
+    echo "wine-run.sh: WINEARCH must be win32 or win64, not '$arch'" >&2
+    exit 2
+    ;;
+esac
+export WINEPREFIX=$prefix WINEARCH=$arch WINELOADER=$loader WINEDEBUG=-all
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Makes the prefix; it is marked ready only when Wine made it for this
+# architecture. A failed attempt leaves nothing behind but its log.
+create_prefix() {
+  local log=$prefix.log
+  wineserver -k 2>/dev/null  # of an attempt that was cut short
+  rm -rf "$prefix"
+  if "$loader" wineboot -i >"$log" 2>&1 && wineserver -w && grep -q "^#arch=$arch" "$prefix/system.reg" 2>/dev/null; then
+    touch "$prefix/.tuvalen-ready"
+    return 0
+  fi
+  echo "wine-run.sh: could not create the $arch Wine prefix $prefix; the end of its log ($log):" >&2
+  tail -n 5 "$log" >&2
+  wineserver -k 2>/dev/null
+  rm -rf "$prefix"
+  return 1
+}
 
 if [ ! -f "$prefix/.tuvalen-ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    if [ ! -f "$prefix/.tuvalen-ready" ]; then
-      wineboot -i >/dev/null 2>&1
-      wineserver -w
-      touch "$prefix/.tuvalen-ready"
-    fi
-  ) 9>"$prefix.lock"
+    [ -f "$prefix/.tuvalen-ready" ] || create_prefix
+  ) 9>"$prefix.lock" || exit 1
 fi
 
 if [ "${1:-}" = "--prepare" ]; then
@@ -27,11 +59,11 @@ if [ "${1:-}" = "--prepare" ]; then
   # helper processes are started here with no terminal or pipe to inherit, or
   # they would hold a test runner's output pipe open.
   wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
   exit 0
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$prefix" "$@"
 fi
-exec wine "$@"
+exec "$loader" "$@"

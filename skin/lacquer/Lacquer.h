@@ -27,7 +27,9 @@ void RepaintSkinnedWindows();
 void RemoveAllSubclasses();
 
 // A record of each call into the exported functions, for the program's tests.
-void RecordCall(DWORD function, DWORD a1, DWORD a2, DWORD a3 = 0, DWORD a4 = 0, DWORD a5 = 0, DWORD a6 = 0);
+// Arguments are kept pointer-sized, so addresses survive whole.
+void RecordCall(DWORD function, DWORD_PTR a1, DWORD_PTR a2, DWORD_PTR a3 = 0, DWORD_PTR a4 = 0,
+                DWORD_PTR a5 = 0, DWORD_PTR a6 = 0);
 void ForgetCalls();
 
 }  // namespace lacquer

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int LOGGED_CALLS = 64;
 constexpr int CALL_FIELDS = 7;  // which function, then up to six arguments
-DWORD g_calls[LOGGED_CALLS][CALL_FIELDS];
+DWORD_PTR g_calls[LOGGED_CALLS][CALL_FIELDS];
 int g_callCount;
 
 bool SameScheme(const SkinScheme& a, const SkinScheme& b) {
@@ -28,8 +28,9 @@ void DeleteBrushes(HBRUSH (&brushes)[SKIN_ROLE_END]) {
 
 }  // namespace
 
-void RecordCall(DWORD function, DWORD a1, DWORD a2, DWORD a3, DWORD a4, DWORD a5, DWORD a6) {
-  DWORD* call = g_calls[g_callCount % LOGGED_CALLS];
+void RecordCall(DWORD function, DWORD_PTR a1, DWORD_PTR a2, DWORD_PTR a3, DWORD_PTR a4, DWORD_PTR a5,
+                DWORD_PTR a6) {
+  DWORD_PTR* call = g_calls[g_callCount % LOGGED_CALLS];
   call[0] = function;
   call[1] = a1;
   call[2] = a2;
@@ -49,9 +50,9 @@ using namespace lacquer;
 // Takes a skin file (".LQR") as the skin of every window skinned from now on
 // and of those already skinned. The bytes are read during the call only.
 // Returns 1 when the skin was understood, else 0 (the skin in force stays).
-extern "C" DWORD WINAPI Lacquer_AttachRes(const unsigned char* data, DWORD length, const char* /*text*/,
-                                          DWORD a4, DWORD a5, DWORD a6) {
-  RecordCall(1, reinterpret_cast<DWORD>(data), length, 0, a4, a5, a6);
+extern "C" DWORD WINAPI Lacquer_AttachRes(const unsigned char* data, DWORD length, const char* text, DWORD a4,
+                                          DWORD a5, DWORD a6) {
+  RecordCall(1, reinterpret_cast<DWORD_PTR>(data), length, reinterpret_cast<DWORD_PTR>(text), a4, a5, a6);
   SkinScheme scheme;
   if (!ReadSkinScheme(data, length, scheme)) return 0;
   if (g_skin.attached && SameScheme(scheme, g_skin.scheme)) return 1;
@@ -81,7 +82,7 @@ extern "C" DWORD WINAPI Lacquer_AttachRes(const unsigned char* data, DWORD lengt
 // its opacity: below 255 the window becomes layered with that alpha, at 255
 // (or more) it is fully opaque. Safe before the window is shown.
 extern "C" DWORD WINAPI Lacquer_SetWindowAlpha(HWND window, int alpha) {
-  RecordCall(2, reinterpret_cast<DWORD>(window), static_cast<DWORD>(alpha));
+  RecordCall(2, reinterpret_cast<DWORD_PTR>(window), static_cast<DWORD>(alpha));
   if (!IsWindow(window)) return 0;
   if (g_skin.attached) SkinWindowTree(window);
   const LONG extended = GetWindowLongA(window, GWL_EXSTYLE);
@@ -102,7 +103,7 @@ extern "C" DWORD WINAPI Lacquer_CallCount() { return static_cast<DWORD>(g_callCo
 // Field `field` of call `index` (0-based, among the last 64 calls): field 0
 // is 1 for Lacquer_AttachRes and 2 for Lacquer_SetWindowAlpha, fields 1 to 6
 // are its arguments. 0 for a call not (or no longer) recorded.
-extern "C" DWORD WINAPI Lacquer_CallArgument(DWORD index, DWORD field) {
+extern "C" DWORD_PTR WINAPI Lacquer_CallArgument(DWORD index, DWORD field) {
   if (index >= static_cast<DWORD>(g_callCount) || g_callCount - index > LOGGED_CALLS ||
       field >= CALL_FIELDS) {
     return 0;

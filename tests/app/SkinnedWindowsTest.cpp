@@ -19,14 +19,14 @@ using namespace windowtest;
 namespace {
 
 struct LibraryCall {
-  DWORD function;  // 1: Lacquer_AttachRes, 2: Lacquer_SetWindowAlpha
-  DWORD arguments[6];
+  DWORD_PTR function;  // 1: Lacquer_AttachRes, 2: Lacquer_SetWindowAlpha
+  DWORD_PTR arguments[6];
 };
 
-DWORD CallCount() { return CallAddress(g_skinModule->FindExport("Lacquer_CallCount")); }
+DWORD CallCount() { return static_cast<DWORD>(CallAddress(g_skinModule->FindExport("Lacquer_CallCount"))); }
 
 LibraryCall CallAt(DWORD index) {
-  std::uint32_t argument = g_skinModule->FindExport("Lacquer_CallArgument");
+  const std::uintptr_t argument = g_skinModule->FindExport("Lacquer_CallArgument");
   LibraryCall call{CallAddress(argument, index, 0), {}};
   for (DWORD field = 1; field <= 6; ++field) call.arguments[field - 1] = CallAddress(argument, index, field);
   return call;
@@ -35,11 +35,11 @@ LibraryCall CallAt(DWORD index) {
 void ExpectPair(DWORD first, HWND window) {
   LibraryCall attach = CallAt(first), alpha = CallAt(first + 1);
   EXPECT_EQ(attach.function, 1u);
-  EXPECT_EQ(attach.arguments[0], reinterpret_cast<DWORD>(SKIN_DATA));
-  EXPECT_EQ(attach.arguments[1], static_cast<DWORD>(SKIN_DATA_SIZE));
+  EXPECT_EQ(attach.arguments[0], reinterpret_cast<DWORD_PTR>(SKIN_DATA));
+  EXPECT_EQ(attach.arguments[1], SKIN_DATA_SIZE);
   for (int i = 2; i < 6; ++i) EXPECT_EQ(attach.arguments[i], 0u);  // null text, three zeros
   EXPECT_EQ(alpha.function, 2u);
-  EXPECT_EQ(alpha.arguments[0], reinterpret_cast<DWORD>(window));
+  EXPECT_EQ(alpha.arguments[0], reinterpret_cast<DWORD_PTR>(window));
   EXPECT_EQ(alpha.arguments[1], 255u);
 }
 

@@ -116,7 +116,9 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
   }
   const ULONGLONG took = GetTickCount64() - start;
   queueRuns = false;
-  ASSERT_TRUE(pinger.Join());
+  // The pinger may be waiting for this thread to answer its last message: a
+  // join that did not serve it would be timed as a window that never answers.
+  ASSERT_TRUE(windowtest::PumpUntil([&] { return pinger.Join(0); }, 10000));
 
   EXPECT_EQ(Status(0), "下载完成");
   EXPECT_EQ(Status(1), "正在下载");

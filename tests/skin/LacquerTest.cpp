@@ -63,12 +63,12 @@ TEST(Lacquer, ImportsAreBoundThroughFirstThunkAlone) {
   EXPECT_GE(cleared, 2);  // user32 and gdi32 at least
   MappedDll dll;
   ASSERT_TRUE(dll.Load(image));
-  const std::uint32_t count = dll.FindExport("Lacquer_CallCount");
+  const std::uintptr_t count = dll.FindExport("Lacquer_CallCount");
   ASSERT_NE(count, 0u);
-  EXPECT_EQ(CallAddress(count), 0u);
+  EXPECT_EQ(static_cast<DWORD>(CallAddress(count)), 0u);
   SkinTestWindow test = CreateSkinTestWindow(false);
-  EXPECT_EQ(CallAddress(dll.FindExport("Lacquer_SetWindowAlpha"),
-                        reinterpret_cast<std::uint32_t>(test.window), 255),
+  EXPECT_EQ(static_cast<DWORD>(CallAddress(dll.FindExport("Lacquer_SetWindowAlpha"),
+                                           reinterpret_cast<std::uintptr_t>(test.window), 255)),
             1u);
   DestroyWindow(test.window);
   EXPECT_TRUE(dll.Free());
@@ -82,30 +82,31 @@ struct SkinWindowTest : ::testing::Test {
   }
   void TearDown() override { SkinRelease(); }
 
-  std::uint32_t CallCount() { return CallAddress(g_skinModule->FindExport("Lacquer_CallCount")); }
-  std::vector<std::uint32_t> Call(std::uint32_t index) {
-    std::vector<std::uint32_t> fields;
-    for (std::uint32_t field = 0; field < 7; ++field) {
+  // The library's call log: a DWORD count, and pointer-sized fields.
+  DWORD CallCount() { return static_cast<DWORD>(CallAddress(g_skinModule->FindExport("Lacquer_CallCount"))); }
+  std::vector<std::uintptr_t> Call(DWORD index) {
+    std::vector<std::uintptr_t> fields;
+    for (DWORD field = 0; field < 7; ++field) {
       fields.push_back(CallAddress(g_skinModule->FindExport("Lacquer_CallArgument"), index, field));
     }
     return fields;
   }
   bool InLibrary(LONG_PTR address) {
-    const std::uint32_t base = g_skinModule->BaseAddress();
-    return static_cast<std::uint32_t>(address) - base < 0x100000;
+    const std::uintptr_t base = g_skinModule->BaseAddress();
+    return static_cast<std::uintptr_t>(address) - base < 0x100000;
   }
 };
 
 TEST_F(SkinWindowTest, AttachesTheSkinThenSetsTheOpacity) {
-  const std::uint32_t before = CallCount();
+  const DWORD before = CallCount();
   SkinTestWindow test = CreateSkinTestWindow(true);
   ASSERT_NE(test.window, nullptr);
   ASSERT_EQ(CallCount(), before + 2);
-  const auto data = reinterpret_cast<std::uint32_t>(SKIN_DATA);
-  const auto size = static_cast<std::uint32_t>(SKIN_DATA_SIZE);
-  EXPECT_EQ(Call(before), (std::vector<std::uint32_t>{1, data, size, 0, 0, 0, 0}));
+  const auto data = reinterpret_cast<std::uintptr_t>(SKIN_DATA);
+  const std::uintptr_t size = SKIN_DATA_SIZE;
+  EXPECT_EQ(Call(before), (std::vector<std::uintptr_t>{1, data, size, 0, 0, 0, 0}));
   EXPECT_EQ(Call(before + 1),
-            (std::vector<std::uint32_t>{2, reinterpret_cast<std::uint32_t>(test.window), 255, 0, 0, 0, 0}));
+            (std::vector<std::uintptr_t>{2, reinterpret_cast<std::uintptr_t>(test.window), 255, 0, 0, 0, 0}));
   EXPECT_TRUE(InLibrary(GetWindowLongPtrA(test.window, GWLP_WNDPROC))) << "subclassed";
   EXPECT_FALSE(GetWindowLongA(test.window, GWL_EXSTYLE) & WS_EX_LAYERED) << "fully opaque";
 
@@ -113,7 +114,7 @@ TEST_F(SkinWindowTest, AttachesTheSkinThenSetsTheOpacity) {
   SkinTestWindow other = CreateSkinTestWindow(true);
   ASSERT_EQ(CallCount(), before + 4);
   EXPECT_EQ(Call(before + 2)[0], 1u);
-  EXPECT_EQ(Call(before + 3)[1], reinterpret_cast<std::uint32_t>(other.window));
+  EXPECT_EQ(Call(before + 3)[1], reinterpret_cast<std::uintptr_t>(other.window));
   DestroyWindow(other.window);
   DestroyWindow(test.window);
 }
@@ -163,7 +164,7 @@ TEST_F(SkinWindowTest, OpacityBelowFullMakesTheWindowLayered) {
 TEST(SkinRelease, LeavesTheLibraryMappedForWindowsStillSkinned) {
   SkinStartupCreate();
   SkinStartupLoad();
-  const std::uint32_t base = g_skinModule->BaseAddress();
+  const std::uintptr_t base = g_skinModule->BaseAddress();
   ASSERT_NE(base, 0u);
   SkinTestWindow test = CreateSkinTestWindow(true);
   SkinRelease();

@@ -1,6 +1,7 @@
 // The image loader on the fake platform: header checks, placement,
 // relocation, binding, entry point and export lookup, with small synthetic
-// images.
+// images. Every behaviour runs for PE32 images on a 32-bit x86 loader and,
+// where the host's addresses are 64-bit, for PE32+ images on an x86-64 loader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +13,9 @@
 
 namespace {
 
-constexpr std::uint32_t BASE = 0x10000000;
+using Address = FakeLoaderPlatform::Address;
+using Addresses = std::vector<Address>;
+
 constexpr std::uint32_t ENTRY = 0x1010;
 constexpr std::uint32_t EXPORTS = 0x1100;
 constexpr std::uint32_t IMPORTS = 0x1400;
@@ -58,18 +61,58 @@ void AddImports(ImageBuilder& image, const std::string& library, const std::vect
       .Directory(1, IMPORTS, 40);
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
     if (entries[i][0] == '#') {
-      image.Put32(thunks + 4 * i, 0x80000000u | std::stoul(entries[i].substr(1)));
+      image.PutAddress(thunks + image.AddressSize() * i,
+                       image.OrdinalFlag() | std::stoul(entries[i].substr(1)));
     } else {
-      image.Put16(text, 7).PutText(text + 2, entries[i]).Put32(thunks + 4 * i, text);
+      image.Put16(text, 7).PutText(text + 2, entries[i]).PutAddress(thunks + image.AddressSize() * i, text);
       text += static_cast<std::uint32_t>(entries[i].size()) + 3;
     }
   }
 }
 
-struct Fixture : ::testing::Test {
-  FakeLoaderPlatform platform;
-  MappedDll dll{platform};
+// The images of one format, the loader for their machine and the addresses
+// the fake platform hands out for them.
+struct Format {
+  const char* name;
+  bool pe32Plus;
+  pe::Machine machine;
+  FakeLoaderPlatform::AddressSpace space;
+  Address base;     // the test images' preferred address
+  Address farBits;  // set in procedure addresses, so a thunk written too narrow shows
 };
+
+// PE32 everywhere; PE32+ where the host's addresses are 64-bit, as the
+// made-up addresses of its images are.
+std::vector<Format> Formats() {
+  std::vector<Format> formats{{"PE32", false, pe::Machine::I386, FakeLoaderPlatform::LOW, 0x10000000, 0}};
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  formats.push_back(
+      {"PE32plus", true, pe::Machine::AMD64, FakeLoaderPlatform::HIGH, 0x180000000, 0x7FFA00000000});
+#endif
+  return formats;
+}
+
+struct Fixture : ::testing::TestWithParam<Format> {
+  const Format& format = GetParam();
+  const Address BASE = format.base;
+  FakeLoaderPlatform platform{format.space};
+  MappedDll dll{platform, format.machine};
+
+  // An image of the format, with the builder's defaults otherwise.
+  ImageBuilder Image() const {
+    ImageBuilder image;
+    image.pe32Plus = format.pe32Plus;
+    image.imageBase = format.base;
+    return image;
+  }
+  Address Far(Address low) const { return low | format.farBits; }
+  // Entry `index` of an import thunk array, as wide as the format's addresses.
+  std::uint64_t Thunk(Address array, int index) const {
+    return format.pe32Plus ? platform.U64At(array + 8 * index) : platform.U32At(array + 4 * index);
+  }
+};
+
+std::string FormatName(const ::testing::TestParamInfo<Format>& info) { return info.param.name; }
 
 using MalformedImage = Fixture;
 using Placement = Fixture;
@@ -79,40 +122,56 @@ using ImportBinding = Fixture;
 using ExportLookup = Fixture;
 using Lifecycle = Fixture;
 
-TEST_F(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
+TEST_P(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
   struct Case {
     const char* what;
     std::vector<unsigned char> image;
   };
   std::vector<Case> cases;
   auto spoil = [&](const char* what, auto change) {
-    ImageBuilder image;
+    ImageBuilder image = Image();
     image.entryPoint = ENTRY;
     change(image);
     cases.push_back({what, image.Build()});
   };
+  const std::uint32_t ntSize = Image().NtHeadersSize();
   cases.push_back({"shorter than a DOS header", std::vector<unsigned char>(63, 0)});
   {
-    auto image = ImageBuilder().Build();
+    auto image = Image().Build();
     image[0] = 'X';
     cases.push_back({"no MZ", image});
   }
   {
-    auto image = ImageBuilder().Build();
+    auto image = Image().Build();
     image[60] = 0xF0;
     image[61] = 0xFF;
-    cases.push_back({"e_lfanew + 248 past the end", image});
-    auto cut = ImageBuilder().Build();
-    cut.resize(64 + 247);
+    cases.push_back({"e_lfanew + NT headers past the end", image});
+    auto cut = Image().Build();
+    cut.resize(64 + ntSize - 1);
     cases.push_back({"NT headers cut short", cut});
+  }
+  {
+    // Another machine's code, or headers laid out as the other format.
+    ImageBuilder other = Image();
+    other.pe32Plus = !format.pe32Plus;
+    other.entryPoint = ENTRY;
+    cases.push_back({"an image of the other machine", other.Build()});
+    const std::uint16_t otherMachine = format.pe32Plus ? 0x014C : 0x8664;
+    auto machine = Image().Build();
+    machine[64 + 4] = otherMachine & 0xFF;
+    machine[64 + 5] = otherMachine >> 8;
+    cases.push_back({"the other machine in the file header", machine});
+    auto magic = Image().Build();
+    magic[64 + 25] = format.pe32Plus ? 0x01 : 0x02;  // 0x020B <-> 0x010B
+    cases.push_back({"the other format's optional header magic", magic});
   }
   spoil("signature not PE\\0\\0", [](ImageBuilder& i) { i.signature = 0x00014550; });
   spoil("not an executable image", [](ImageBuilder& i) { i.characteristics = 0x2100; });
   {
-    ImageBuilder image;
+    ImageBuilder image = Image();
     image.sectionCount = 3;
     auto bytes = image.Build();
-    bytes.resize(64 + 248 + 40 * 3 - 1);
+    bytes.resize(64 + ntSize + 40 * 3 - 1);
     cases.push_back({"section table past the end", bytes});
   }
   spoil("no sections and SizeOfImage 0", [](ImageBuilder& i) {
@@ -121,14 +180,14 @@ TEST_F(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
   });
   spoil("SectionAlignment 0", [](ImageBuilder& i) { i.sectionAlignment = 0; });
   {
-    ImageBuilder image;
+    ImageBuilder image = Image();
     image.sectionCount = 0x8000;
     auto bytes = image.Build();
-    bytes.resize(64 + 248 + 40 * 0x8000 + 0x2000, 0);
+    bytes.resize(64 + ntSize + 40 * 0x8000 + 0x2000, 0);
     cases.push_back({"32768 sections", bytes});
   }
   {
-    auto image = ImageBuilder().Build();
+    auto image = Image().Build();
     image.resize(image.size() - 1);
     cases.push_back({"section data past the end of the image", image});
   }
@@ -145,8 +204,8 @@ TEST_F(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeLoaderPlatform fresh;
-    MappedDll loader(fresh);
+    FakeLoaderPlatform fresh(format.space);
+    MappedDll loader(fresh, format.machine);
     EXPECT_FALSE(loader.Load(c.image));
     EXPECT_EQ(loader.BaseAddress(), 0u);
     EXPECT_TRUE(fresh.allocationSizes.empty());
@@ -154,7 +213,7 @@ TEST_F(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
   }
 }
 
-TEST_F(MalformedImage, FoundInTheMappedBlockIsReleased) {
+TEST_P(MalformedImage, FoundInTheMappedBlockIsReleased) {
   struct Case {
     const char* what;
     void (*change)(ImageBuilder&);
@@ -190,48 +249,48 @@ TEST_F(MalformedImage, FoundInTheMappedBlockIsReleased) {
       {"import name beyond the block",
        [](ImageBuilder& i) {
          AddImports(i, "a.dll", {"F"});
-         i.Put32(0x1440, 0x7FFFFFFF);
+         i.PutAddress(0x1440, 0x7FFFFFFF);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeLoaderPlatform fresh;
+    FakeLoaderPlatform fresh(format.space);
     fresh.taken.insert(BASE);  // relocation with a real difference
-    fresh.procedures["F"] = 0x77000000;
-    ImageBuilder image;
+    fresh.procedures["F"] = Far(0x77000000);
+    ImageBuilder image = Image();
     image.entryPoint = ENTRY;
     c.change(image);
-    MappedDll loader(fresh);
+    MappedDll loader(fresh, format.machine);
     EXPECT_FALSE(loader.Load(image.Build()));
     EXPECT_EQ(loader.BaseAddress(), 0u);
-    EXPECT_EQ(fresh.releases, std::vector<std::uint32_t>{FakeLoaderPlatform::ANYWHERE_FIRST});
+    EXPECT_EQ(fresh.releases, Addresses{format.space.anywhereFirst});
     EXPECT_TRUE(fresh.blocks.empty());
     EXPECT_TRUE(fresh.calls.empty());  // never entered
   }
 }
 
-TEST_F(Placement, PreferredAddressFirstThenAnywhere) {
-  ImageBuilder image;
+TEST_P(Placement, PreferredAddressFirstThenAnywhere) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   ASSERT_TRUE(dll.Load(image.Build()));
   EXPECT_EQ(dll.BaseAddress(), BASE);
 
-  FakeLoaderPlatform busy;
+  FakeLoaderPlatform busy(format.space);
   busy.taken.insert(BASE);
-  MappedDll elsewhere(busy);
+  MappedDll elsewhere(busy, format.machine);
   ASSERT_TRUE(elsewhere.Load(image.Build()));
-  EXPECT_EQ(elsewhere.BaseAddress(), FakeLoaderPlatform::ANYWHERE_FIRST);
+  EXPECT_EQ(elsewhere.BaseAddress(), busy.space.anywhereFirst);
   EXPECT_EQ(busy.allocationSizes, (std::vector<std::uint32_t>{0x2000, 0x2000}));
 
-  FakeLoaderPlatform full;
+  FakeLoaderPlatform full(format.space);
   full.largestBlock = 0x1000;
-  MappedDll nowhere(full);
+  MappedDll nowhere(full, format.machine);
   EXPECT_FALSE(nowhere.Load(image.Build()));
   EXPECT_EQ(full.allocationSizes.size(), 2u);
 }
 
-TEST_F(Placement, SectionPastSizeOfImageEnlargesTheBlockNotTheHeaders) {
-  ImageBuilder image;
+TEST_P(Placement, SectionPastSizeOfImageEnlargesTheBlockNotTheHeaders) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   image.sizeOfImage = 0x2000;
   // File data larger than the virtual size counts; the end rounds up to 0x1000.
@@ -251,13 +310,20 @@ TEST_F(Placement, SectionPastSizeOfImageEnlargesTheBlockNotTheHeaders) {
 }
 
 // Relocation targets at 0x1020 (type 3), 0x1024 (type 0 padding),
-// 0x1028 (type 10, not handled) and 0x1FFC (type 3, last word of the block);
-// a second block after the zero header must never be applied.
-ImageBuilder RelocatedImage() {
-  ImageBuilder image;
+// 0x1028 (type 10: a 64-bit address in a PE32+ image, not handled in a PE32
+// one) and 0x1FFC (type 3, last word of the block); a second block after the
+// zero header must never be applied. Type-3 targets hold the low 32 bits of
+// an address in either format.
+ImageBuilder RelocatedImage(ImageBuilder image) {
   image.characteristics = 0x0102;
-  image.Put32(0x1020, BASE + 0x1100).Put32(0x1024, 0x11111111).Put32(0x1028, 0x22222222);
-  image.Put32(0x1FFC, BASE + 0x1FF0).Put32(0x1030, 0x33333333);
+  const auto low32 = [](std::uint64_t address) { return static_cast<std::uint32_t>(address); };
+  image.Put32(0x1020, low32(image.imageBase + 0x1100)).Put32(0x1024, 0x11111111);
+  if (image.pe32Plus) {
+    image.Put64(0x1028, image.imageBase + 0x1200);
+  } else {
+    image.Put32(0x1028, 0x22222222);
+  }
+  image.Put32(0x1FFC, low32(image.imageBase + 0x1FF0)).Put32(0x1030, 0x33333333);
   image.Put32(RELOCATIONS, 0x1000).Put32(RELOCATIONS + 4, 16);
   image.Put16(RELOCATIONS + 8, 0x3020).Put16(RELOCATIONS + 10, 0x0024);
   image.Put16(RELOCATIONS + 12, 0xA028).Put16(RELOCATIONS + 14, 0x3FFC);
@@ -267,20 +333,24 @@ ImageBuilder RelocatedImage() {
   return image;
 }
 
-TEST_F(Relocation, ElsewhereMovesEveryHighLowTargetByTheDifference) {
+TEST_P(Relocation, ElsewhereMovesEveryAddressTargetByTheDifference) {
   platform.taken.insert(BASE);
-  ASSERT_TRUE(dll.Load(RelocatedImage().Build()));
-  const std::uint32_t base = dll.BaseAddress();
+  ASSERT_TRUE(dll.Load(RelocatedImage(Image()).Build()));
+  const Address base = dll.BaseAddress();
   ASSERT_NE(base, BASE);
-  EXPECT_EQ(platform.U32At(base + 0x1020), base + 0x1100);
-  EXPECT_EQ(platform.U32At(base + 0x1FFC), base + 0x1FF0);
+  EXPECT_EQ(platform.U32At(base + 0x1020), static_cast<std::uint32_t>(base + 0x1100));
+  EXPECT_EQ(platform.U32At(base + 0x1FFC), static_cast<std::uint32_t>(base + 0x1FF0));
   EXPECT_EQ(platform.U32At(base + 0x1024), 0x11111111u) << "padding";
-  EXPECT_EQ(platform.U32At(base + 0x1028), 0x22222222u) << "other type";
+  if (format.pe32Plus) {
+    EXPECT_EQ(platform.U64At(base + 0x1028), base + 0x1200) << "DIR64";
+  } else {
+    EXPECT_EQ(platform.U32At(base + 0x1028), 0x22222222u) << "other type";
+  }
   EXPECT_EQ(platform.U32At(base + 0x1030), 0x33333333u) << "past the zero header";
 }
 
-TEST_F(Relocation, AtThePreferredAddressChangesNothing) {
-  const auto bytes = RelocatedImage().Build();
+TEST_P(Relocation, AtThePreferredAddressChangesNothing) {
+  const auto bytes = RelocatedImage(Image()).Build();
   ASSERT_TRUE(dll.Load(bytes));
   ASSERT_EQ(dll.BaseAddress(), BASE);
   const auto& block = platform.blocks.at(BASE);
@@ -288,21 +358,30 @@ TEST_F(Relocation, AtThePreferredAddressChangesNothing) {
   EXPECT_TRUE(std::equal(block.begin() + 0x1000, block.end(), bytes.begin() + raw));
 }
 
-TEST_F(Relocation, WrapsAroundAndEndsWithTheDirectory) {
-  ImageBuilder image;
+TEST_P(Relocation, WrapsAroundAndEndsWithTheDirectory) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
-  image.imageBase = 0x70000000;  // the block lands below it: a negative difference
+  // The block lands below the preferred address: a negative difference.
+  const Address preferred = platform.space.anywhereFirst + 0x10000000;
+  image.imageBase = preferred;
   image.Put32(0x1020, 0x00000010);
-  image.Put32(RELOCATIONS, 0x1000).Put32(RELOCATIONS + 4, 10).Put16(RELOCATIONS + 8, 0x3020);
+  // One block: a type-3 entry and, in a PE32+ image, a type-10 one.
+  const std::uint32_t blockSize = format.pe32Plus ? 12 : 10;
+  image.Put32(RELOCATIONS, 0x1000).Put32(RELOCATIONS + 4, blockSize).Put16(RELOCATIONS + 8, 0x3020);
+  if (format.pe32Plus) image.Put16(RELOCATIONS + 10, 0xA028).Put64(0x1028, 0x10);
   image.Put32(RELOCATIONS + 12, 0xFFFF).Put32(RELOCATIONS + 16, 0);  // outside the directory: not read
-  image.Directory(5, RELOCATIONS, 10);
-  platform.taken.insert(0x70000000);
+  image.Directory(5, RELOCATIONS, blockSize);
+  platform.taken.insert(preferred);
   ASSERT_TRUE(dll.Load(image.Build()));
-  EXPECT_EQ(platform.U32At(dll.BaseAddress() + 0x1020), 0x00000010u + (dll.BaseAddress() - 0x70000000u));
+  const Address difference = dll.BaseAddress() - preferred;  // wraps
+  EXPECT_EQ(platform.U32At(dll.BaseAddress() + 0x1020), static_cast<std::uint32_t>(0x10 + difference));
+  if (format.pe32Plus) {
+    EXPECT_EQ(platform.U64At(dll.BaseAddress() + 0x1028), 0x10 + difference);
+  }
 }
 
-TEST_F(EntryPointCall, ExecutableImageIsNeverEntered) {
-  ImageBuilder image;
+TEST_P(EntryPointCall, ExecutableImageIsNeverEntered) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   image.entryPoint = ENTRY;
   ASSERT_TRUE(dll.Load(image.Build()));
@@ -310,44 +389,51 @@ TEST_F(EntryPointCall, ExecutableImageIsNeverEntered) {
   EXPECT_EQ(dll.EntryPoint(), BASE + ENTRY);
 }
 
-TEST_F(EntryPointCall, AttachWithNullHandle) {
-  ImageBuilder image;
+TEST_P(EntryPointCall, AttachWithNullHandle) {
+  ImageBuilder image = Image();
   image.entryPoint = ENTRY;
   ASSERT_TRUE(dll.Load(image.Build()));
   EXPECT_EQ(platform.calls, (std::vector<FakeLoaderPlatform::CallRecord>{{BASE + ENTRY, 0, 1, 0}}));
 }
 
-TEST_F(EntryPointCall, RefusalGetsDetachAndTheBlockIsReleased) {
-  platform.code[BASE + ENTRY] = [](std::uint32_t, std::uint32_t reason, std::uint32_t) {
-    return reason == 1 ? 0u : 1u;
-  };
-  ImageBuilder image;
-  image.entryPoint = ENTRY;
-  EXPECT_FALSE(dll.Load(image.Build()));
-  EXPECT_EQ(platform.calls,
-            (std::vector<FakeLoaderPlatform::CallRecord>{{BASE + ENTRY, 0, 1, 0}, {BASE + ENTRY, 0, 0, 0}}));
-  EXPECT_EQ(platform.releases, std::vector<std::uint32_t>{BASE});
-  EXPECT_EQ(dll.BaseAddress(), 0u);
+TEST_P(EntryPointCall, RefusalGetsDetachAndTheBlockIsReleased) {
+  // The entry point answers a BOOL: only the low 32 bits of its result count,
+  // whatever the rest of a 64-bit result register holds.
+  for (const Address refusal : {Address{0}, static_cast<Address>(0xFFFFFFFF00000000u)}) {
+    SCOPED_TRACE(refusal);
+    FakeLoaderPlatform fresh(format.space);
+    fresh.code[BASE + ENTRY] = [refusal](Address, Address reason, Address) -> Address {
+      return reason == 1 ? refusal : 1;
+    };
+    ImageBuilder image = Image();
+    image.entryPoint = ENTRY;
+    MappedDll loader(fresh, format.machine);
+    EXPECT_FALSE(loader.Load(image.Build()));
+    EXPECT_EQ(fresh.calls, (std::vector<FakeLoaderPlatform::CallRecord>{{BASE + ENTRY, 0, 1, 0},
+                                                                        {BASE + ENTRY, 0, 0, 0}}));
+    EXPECT_EQ(fresh.releases, Addresses{BASE});
+    EXPECT_EQ(loader.BaseAddress(), 0u);
+  }
 }
 
-TEST_F(EntryPointCall, DllWithoutEntryPointIsNotEntered) {
-  ImageBuilder image;  // AddressOfEntryPoint 0 would be the headers
+TEST_P(EntryPointCall, DllWithoutEntryPointIsNotEntered) {
+  ImageBuilder image = Image();  // AddressOfEntryPoint 0 would be the headers
   ASSERT_TRUE(dll.Load(image.Build()));
   EXPECT_TRUE(platform.calls.empty());
   EXPECT_TRUE(dll.Free());
   EXPECT_TRUE(platform.calls.empty());
 }
 
-TEST_F(ImportBinding, ResolverFirstThenTheLibrary) {
-  constexpr std::uint32_t RESOLVER = 0x7F000000;
+TEST_P(ImportBinding, ResolverFirstThenTheLibrary) {
+  const Address RESOLVER = Far(0x7F000000);
   std::vector<std::string> asked;
-  platform.code[RESOLVER] = [&](std::uint32_t library, std::uint32_t name,
-                                std::uint32_t user) -> std::uint32_t {
+  platform.code[RESOLVER] = [&](Address library, Address name, Address user) -> Address {
     asked.push_back(platform.TextAt(library) + "!" + platform.TextAt(name) + "/" + std::to_string(user));
-    return platform.TextAt(name) == "FromResolver" ? 0x55000000 : 0;
+    return platform.TextAt(name) == "FromResolver" ? Far(0x55000000) : 0;
   };
-  platform.procedures = {{"FromResolver", 0x66000000}, {"FromLibrary", 0x66000004}, {"#6", 0x66000006}};
-  ImageBuilder image;
+  platform.procedures = {
+      {"FromResolver", Far(0x66000000)}, {"FromLibrary", Far(0x66000004)}, {"#6", Far(0x66000006)}};
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   AddImports(image, "user32.dll", {"FromResolver", "FromLibrary", "#6"});
   ASSERT_TRUE(dll.Load(image.Build(), RESOLVER, 42));
@@ -359,38 +445,38 @@ TEST_F(ImportBinding, ResolverFirstThenTheLibrary) {
   EXPECT_EQ(platform.procedureRequests[0].name, "FromLibrary");
   EXPECT_EQ(platform.procedureRequests[1].name, "");
   EXPECT_EQ(platform.procedureRequests[1].ordinal, 6);
-  EXPECT_EQ(platform.U32At(BASE + 0x1440), 0x55000000u);
-  EXPECT_EQ(platform.U32At(BASE + 0x1444), 0x66000004u);
-  EXPECT_EQ(platform.U32At(BASE + 0x1448), 0x66000006u);
+  EXPECT_EQ(Thunk(BASE + 0x1440, 0), Far(0x55000000));
+  EXPECT_EQ(Thunk(BASE + 0x1440, 1), Far(0x66000004));
+  EXPECT_EQ(Thunk(BASE + 0x1440, 2), Far(0x66000006));
   // The name handed to the resolver lies in the mapped image, past its hint.
   EXPECT_EQ(platform.calls[0].a2, BASE + 0x1502);
 }
 
-TEST_F(ImportBinding, WithoutResolverEveryImportComesFromTheLibrary) {
+TEST_P(ImportBinding, WithoutResolverEveryImportComesFromTheLibrary) {
   platform.procedures = {{"A", 1}, {"B", 2}};
-  ImageBuilder image;
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   AddImports(image, "kernel32.dll", {"A", "B"});
   ASSERT_TRUE(dll.Load(image.Build()));
   EXPECT_TRUE(platform.calls.empty());
-  EXPECT_EQ(platform.U32At(BASE + 0x1440), 1u);
-  EXPECT_EQ(platform.U32At(BASE + 0x1444), 2u);
+  EXPECT_EQ(Thunk(BASE + 0x1440, 0), 1u);
+  EXPECT_EQ(Thunk(BASE + 0x1440, 1), 2u);
 }
 
-TEST_F(ImportBinding, MissingImportReleasesTheBlockBeforeAnyEntry) {
+TEST_P(ImportBinding, MissingImportReleasesTheBlockBeforeAnyEntry) {
   platform.procedures = {{"Present", 1}};
-  ImageBuilder image;
+  ImageBuilder image = Image();
   image.entryPoint = ENTRY;
   AddImports(image, "gdi32.dll", {"Present", "Absent"});
   EXPECT_FALSE(dll.Load(image.Build()));
-  EXPECT_EQ(platform.releases, std::vector<std::uint32_t>{BASE});
+  EXPECT_EQ(platform.releases, Addresses{BASE});
   EXPECT_EQ(platform.librariesOpened, std::vector<std::string>{"gdi32.dll"});
   EXPECT_TRUE(platform.calls.empty());
   EXPECT_EQ(dll.BaseAddress(), 0u);
 }
 
-TEST_F(ExportLookup, ByExactNameOrCanonicalOrdinal) {
-  ImageBuilder image;
+TEST_P(ExportLookup, ByExactNameOrCanonicalOrdinal) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   AddExports(image, 5, {{"Alpha", 0x1A00}, {"", 0x1B00}, {"06", 0}, {"Gamma", 0x1C00}, {"Delta", 0x1F000}});
   ASSERT_TRUE(dll.Load(image.Build()));
@@ -408,8 +494,8 @@ TEST_F(ExportLookup, ByExactNameOrCanonicalOrdinal) {
   EXPECT_EQ(dll.FindExport(""), 0u);
 }
 
-TEST_F(ExportLookup, LeadingZeroIsLookedUpAsAName) {
-  ImageBuilder image;
+TEST_P(ExportLookup, LeadingZeroIsLookedUpAsAName) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   AddExports(image, 1, {{"First", 0x1A00}, {"07", 0x1B00}});
   ASSERT_TRUE(dll.Load(image.Build()));
@@ -418,8 +504,8 @@ TEST_F(ExportLookup, LeadingZeroIsLookedUpAsAName) {
   EXPECT_EQ(dll.FindExport("7"), 0u);
 }
 
-TEST_F(ExportLookup, OnlyTheFirstNamePointerIsRead) {
-  ImageBuilder image;
+TEST_P(ExportLookup, OnlyTheFirstNamePointerIsRead) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   AddExports(image, 1, {{"One", 0x1A00}, {"Two", 0x1B00}});
   image.Put32(0x1204, 0x7FFFFFF0);  // the second pointer: ignored
@@ -427,7 +513,7 @@ TEST_F(ExportLookup, OnlyTheFirstNamePointerIsRead) {
   EXPECT_EQ(dll.FindExport("Two"), BASE + 0x1B00);
 }
 
-TEST_F(ExportLookup, TablesOutsideTheBlockFindNothing) {
+TEST_P(ExportLookup, TablesOutsideTheBlockFindNothing) {
   struct Case {
     const char* what;
     std::uint32_t at, value;
@@ -440,8 +526,8 @@ TEST_F(ExportLookup, TablesOutsideTheBlockFindNothing) {
                         {"name count", EXPORTS + 24, 0x7FFFFFFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeLoaderPlatform fresh;
-    ImageBuilder image;
+    FakeLoaderPlatform fresh(format.space);
+    ImageBuilder image = Image();
     image.characteristics = 0x0102;
     AddExports(image, 1, {{"One", 0x1A00}, {"Two", 0x1B00}});
     if (c.at == 0) {
@@ -449,7 +535,7 @@ TEST_F(ExportLookup, TablesOutsideTheBlockFindNothing) {
     } else {
       image.Put32(c.at, c.value);
     }
-    MappedDll loader(fresh);
+    MappedDll loader(fresh, format.machine);
     ASSERT_TRUE(loader.Load(image.Build()));
     EXPECT_EQ(loader.FindExport("Three"), 0u);
     (void)loader.FindExport("Two");
@@ -457,31 +543,31 @@ TEST_F(ExportLookup, TablesOutsideTheBlockFindNothing) {
   }
 }
 
-TEST_F(ExportLookup, NothingWithoutAnImageOrExportTable) {
+TEST_P(ExportLookup, NothingWithoutAnImageOrExportTable) {
   EXPECT_EQ(dll.FindExport("Alpha"), 0u);
   EXPECT_EQ(dll.FindExport("1"), 0u);
   EXPECT_EQ(dll.EntryPoint(), 0u);
-  ImageBuilder image;
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   ASSERT_TRUE(dll.Load(image.Build()));
   EXPECT_EQ(dll.FindExport("1"), 0u);
 }
 
-TEST_F(Lifecycle, FreeDetachesAndReleases) {
+TEST_P(Lifecycle, FreeDetachesAndReleases) {
   EXPECT_TRUE(dll.Free()) << "nothing held";
-  ImageBuilder image;
+  ImageBuilder image = Image();
   image.entryPoint = ENTRY;
   AddExports(image, 1, {{"F", 0x1A00}});
   ASSERT_TRUE(dll.Load(image.Build()));
   EXPECT_TRUE(dll.Free());
   EXPECT_EQ(platform.calls.back(), (FakeLoaderPlatform::CallRecord{BASE + ENTRY, 0, 0, 0}));
-  EXPECT_EQ(platform.releases, std::vector<std::uint32_t>{BASE});
+  EXPECT_EQ(platform.releases, Addresses{BASE});
   EXPECT_EQ(dll.BaseAddress(), 0u);
   EXPECT_EQ(dll.FindExport("F"), 0u);
 }
 
-TEST_F(Lifecycle, RefusedReleaseKeepsTheImage) {
-  ImageBuilder image;
+TEST_P(Lifecycle, RefusedReleaseKeepsTheImage) {
+  ImageBuilder image = Image();
   image.characteristics = 0x0102;
   ASSERT_TRUE(dll.Load(image.Build()));
   platform.refuseRelease = true;
@@ -489,25 +575,27 @@ TEST_F(Lifecycle, RefusedReleaseKeepsTheImage) {
   EXPECT_EQ(dll.BaseAddress(), BASE);
 }
 
-TEST_F(Lifecycle, LoadOnALoadedObjectFreesFirst) {
-  ImageBuilder first;
+TEST_P(Lifecycle, LoadOnALoadedObjectFreesFirst) {
+  ImageBuilder first = Image();
   first.entryPoint = ENTRY;
-  ImageBuilder second;
+  ImageBuilder second = Image();
   second.entryPoint = 0x1020;
-  second.imageBase = 0x20000000;
+  const Address secondBase = BASE + 0x10000000;
+  second.imageBase = secondBase;
   ASSERT_TRUE(dll.Load(first.Build()));
   ASSERT_TRUE(dll.Load(second.Build()));
-  EXPECT_EQ(platform.calls, (std::vector<FakeLoaderPlatform::CallRecord>{
-                                {BASE + ENTRY, 0, 1, 0}, {BASE + ENTRY, 0, 0, 0}, {0x20001020, 0, 1, 0}}));
-  EXPECT_EQ(platform.releases, std::vector<std::uint32_t>{BASE});
-  EXPECT_EQ(dll.BaseAddress(), 0x20000000u);
+  EXPECT_EQ(platform.calls,
+            (std::vector<FakeLoaderPlatform::CallRecord>{
+                {BASE + ENTRY, 0, 1, 0}, {BASE + ENTRY, 0, 0, 0}, {secondBase + 0x1020, 0, 1, 0}}));
+  EXPECT_EQ(platform.releases, Addresses{BASE});
+  EXPECT_EQ(dll.BaseAddress(), secondBase);
 
   EXPECT_FALSE(dll.Load(std::vector<unsigned char>(10)));
   EXPECT_EQ(dll.BaseAddress(), 0u) << "a failed Load leaves the object empty";
 }
 
-TEST_F(Lifecycle, CopiesShareOneMappingAndDestructionLeavesItMapped) {
-  ImageBuilder image;
+TEST_P(Lifecycle, CopiesShareOneMappingAndDestructionLeavesItMapped) {
+  ImageBuilder image = Image();
   image.entryPoint = ENTRY;
   AddExports(image, 1, {{"F", 0x1A00}});
   ASSERT_TRUE(dll.Load(image.Build()));
@@ -521,6 +609,61 @@ TEST_F(Lifecycle, CopiesShareOneMappingAndDestructionLeavesItMapped) {
   EXPECT_EQ(platform.calls.size(), 1u) << "no detach on destruction";
   EXPECT_TRUE(platform.releases.empty());
   EXPECT_EQ(dll.FindExport("F"), BASE + 0x1A00);
+}
+
+// Fields as wide as an address (import thunks, DIR64 targets) must lie in the
+// block whole: four bytes before its end hold a PE32 thunk (0: the end of the
+// list) but not a PE32+ one, and a type-10 entry there is skipped in PE32.
+TEST_P(MalformedImage, WideFieldsAtTheEndOfTheBlock) {
+  struct Case {
+    const char* what;
+    void (*change)(ImageBuilder&);
+  };
+  const Case cases[] = {
+      {"thunk array in the last four bytes",
+       [](ImageBuilder& i) {
+         AddImports(i, "a.dll", {});
+         i.Put32(IMPORTS + 16, 0x1FFC);
+       }},
+      {"type-10 target in the last four bytes",
+       [](ImageBuilder& i) {
+         i.Put32(RELOCATIONS, 0x1000).Put32(RELOCATIONS + 4, 10).Put16(RELOCATIONS + 8, 0xAFFC);
+         i.Directory(5, RELOCATIONS, 10);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLoaderPlatform fresh(format.space);
+    fresh.taken.insert(BASE);
+    ImageBuilder image = Image();
+    image.characteristics = 0x0102;
+    c.change(image);
+    MappedDll loader(fresh, format.machine);
+    EXPECT_EQ(loader.Load(image.Build()), !format.pe32Plus);
+    EXPECT_EQ(fresh.blocks.empty(), format.pe32Plus);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, MalformedImage, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, Placement, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, Relocation, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, EntryPointCall, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, ImportBinding, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, ExportLookup, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, Lifecycle, ::testing::ValuesIn(Formats()), FormatName);
+
+TEST(LoaderMachine, IsTheProgramsOwnUnlessToldOtherwise) {
+  for (const bool pe32Plus : {false, true}) {
+    SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
+    ImageBuilder image;
+    image.pe32Plus = pe32Plus;
+    image.characteristics = 0x0102;
+    const bool own = pe32Plus == (pe::OWN_MACHINE == pe::Machine::AMD64);
+    FakeLoaderPlatform platform;
+    EXPECT_EQ(MappedDll(platform).Load(image.Build()), own);
+    FakeLoaderPlatform told;
+    EXPECT_TRUE(MappedDll(told, pe32Plus ? pe::Machine::AMD64 : pe::Machine::I386).Load(image.Build()));
+  }
 }
 
 }  // namespace

@@ -24,23 +24,34 @@ namespace {
 
 const std::span<const unsigned char> EXPORTS_IMAGE(TEST_EXPORTS_DLL, TEST_EXPORTS_DLL_SIZE);
 
-std::uint32_t Call0(const MappedDll& dll, const char* name) {
-  const std::uint32_t address = dll.FindExport(name);
+std::uintptr_t Call0(const MappedDll& dll, const char* name) {
+  const std::uintptr_t address = dll.FindExport(name);
   EXPECT_NE(address, 0u) << name;
   return address ? CallAddress(address) : 0;
+}
+
+// A callee's 32-bit result (a DWORD): the rest of the result register is undefined on x86-64.
+std::uint32_t Low32(std::uintptr_t result) { return static_cast<std::uint32_t>(result); }
+
+// Arguments with every byte of their width in use: on x86-64 the high halves
+// must arrive as well.
+constexpr std::uintptr_t Wide(std::uint32_t low, std::uint32_t high) {
+  return sizeof(std::uintptr_t) == 8 ? (static_cast<std::uintptr_t>(high) << 16 << 16) | low : low;
 }
 
 TEST(CallAddress, StdcallAndCdeclCalleesWithTwoToTenArguments) {
   MappedDll dll;
   ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
-  const std::uint32_t a[10] = {3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
+  const std::uintptr_t a[10] = {Wide(3, 0x101),  Wide(5, 0x202),  Wide(7, 0x303),  Wide(11, 0x404),
+                                Wide(13, 0x505), Wide(17, 0x606), Wide(19, 0x707), Wide(23, 0x808),
+                                Wide(29, 0x909), Wide(31, 0xA0A)};
   for (int count = 2; count <= 10; ++count) {
-    std::uint32_t expected = 0;
+    std::uintptr_t expected = 0;
     for (int i = 0; i < count; ++i) expected += (i + 1) * a[i];
     for (const char* convention : {"StdSum", "CdeclSum"}) {
       const std::string name = convention + std::to_string(count);
       SCOPED_TRACE(name);
-      const std::uint32_t address = dll.FindExport(name);
+      const std::uintptr_t address = dll.FindExport(name);
       ASSERT_NE(address, 0u);
       // The places beyond the callee's arguments hold values it must not read;
       // a stack left unbalanced would not survive a thousand calls.
@@ -49,13 +60,14 @@ TEST(CallAddress, StdcallAndCdeclCalleesWithTwoToTenArguments) {
       }
     }
   }
+  EXPECT_EQ(Low32(Call0(dll, "StackMisalignment")), 0u) << "the stack as the callee finds it";
   EXPECT_TRUE(dll.Free());
 }
 
 TEST(MappedDllWine, EntryPointGetsANullHandleOnce) {
   MappedDll dll;
   ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
-  EXPECT_EQ(Call0(dll, "AttachCalls"), 1u);
+  EXPECT_EQ(Low32(Call0(dll, "AttachCalls")), 1u);
   EXPECT_EQ(Call0(dll, "LastEntryHandle"), 0u);
   const auto* headers = reinterpret_cast<const unsigned char*>(dll.BaseAddress());
   std::uint32_t lfanew, entry;
@@ -70,16 +82,16 @@ TEST(MappedDllWine, SameImageTwiceBothWork) {
   MappedDll first, second;
   ASSERT_TRUE(first.Load(EXPORTS_IMAGE));
   ASSERT_TRUE(second.Load(EXPORTS_IMAGE));
-  EXPECT_EQ(first.BaseAddress(), 0x20000000u) << "the preferred address was free";
+  EXPECT_EQ(first.BaseAddress(), std::uintptr_t{TEST_EXPORTS_BASE}) << "the preferred address was free";
   EXPECT_NE(second.BaseAddress(), first.BaseAddress()) << "the second is relocated";
   for (const MappedDll* dll : {&first, &second}) {
     // The global's address is a relocated constant in the code.
-    const std::uint32_t global = Call0(*dll, "GlobalAddress");
+    const std::uintptr_t global = Call0(*dll, "GlobalAddress");
     EXPECT_GT(global, dll->BaseAddress());
     EXPECT_LT(global, dll->BaseAddress() + 0x100000);
-    EXPECT_EQ(Call0(*dll, "GlobalValue"), 0x600DF00Du);
+    EXPECT_EQ(Low32(Call0(*dll, "GlobalValue")), 0x600DF00Du);
     EXPECT_EQ(CallAddress(dll->FindExport("StdSum2"), 1, 1), 3u);
-    EXPECT_EQ(Call0(*dll, "ProcessIdThroughImport"), GetCurrentProcessId());
+    EXPECT_EQ(Low32(Call0(*dll, "ProcessIdThroughImport")), GetCurrentProcessId());
   }
   EXPECT_TRUE(first.Free());
   EXPECT_TRUE(second.Free());
@@ -88,16 +100,16 @@ TEST(MappedDllWine, SameImageTwiceBothWork) {
 // The resolver as the loader calls it: stdcall, three arguments.
 std::vector<std::string> g_resolverAsked;
 DWORD WINAPI FakeProcessId() { return 4242; }
-DWORD WINAPI Resolver(const char* library, const char* name, DWORD user) {
+DWORD_PTR WINAPI Resolver(const char* library, const char* name, DWORD_PTR user) {
   g_resolverAsked.push_back(std::string(library) + "!" + name + "/" + std::to_string(user));
-  return std::strcmp(name, "GetCurrentProcessId") == 0 ? reinterpret_cast<DWORD>(&FakeProcessId) : 0;
+  return std::strcmp(name, "GetCurrentProcessId") == 0 ? reinterpret_cast<DWORD_PTR>(&FakeProcessId) : 0;
 }
 
 TEST(MappedDllWine, ResolverSuppliesImportsBeforeTheSystem) {
   g_resolverAsked.clear();
   MappedDll dll;
-  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE, reinterpret_cast<std::uint32_t>(&Resolver), 77));
-  EXPECT_EQ(Call0(dll, "ProcessIdThroughImport"), 4242u);
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE, reinterpret_cast<std::uintptr_t>(&Resolver), 77));
+  EXPECT_EQ(Low32(Call0(dll, "ProcessIdThroughImport")), 4242u);
   ASSERT_FALSE(g_resolverAsked.empty());
   for (const std::string& asked : g_resolverAsked) EXPECT_NE(asked.find("/77"), std::string::npos) << asked;
   EXPECT_NE(std::find(g_resolverAsked.begin(), g_resolverAsked.end(), "KERNEL32.dll!GetCurrentProcessId/77"),
@@ -106,8 +118,8 @@ TEST(MappedDllWine, ResolverSuppliesImportsBeforeTheSystem) {
 }
 
 TEST(MappedDllWine, RefusingEntryPointIsDetachedAndReleased) {
-  // The refusing DLL prefers 0x18000000; afterwards that memory is as before.
-  void* const preferred = reinterpret_cast<void*>(0x18000000);
+  // Afterwards the memory at the refusing DLL's preferred address is as before.
+  void* const preferred = reinterpret_cast<void*>(std::uintptr_t{TEST_REFUSAL_BASE});
   MEMORY_BASIC_INFORMATION before{}, after{};
   ASSERT_NE(VirtualQuery(preferred, &before, sizeof before), 0u);
   SetEnvironmentVariableA("SKIN_TEST_REASONS", "");
@@ -126,8 +138,8 @@ TEST(MappedDllWine, RefusingEntryPointIsDetachedAndReleased) {
 TEST(MappedDllWine, OrdinaryRuntimeStartUpCopesWithTheNullHandle) {
   MappedDll dll;
   ASSERT_TRUE(dll.Load({TEST_CRT_DLL, TEST_CRT_DLL_SIZE}));
-  EXPECT_EQ(Call0(dll, "GreetingLength"), std::strlen("constructed"));
-  EXPECT_EQ(Call0(dll, "MainCalls"), 1u);
+  EXPECT_EQ(Low32(Call0(dll, "GreetingLength")), std::strlen("constructed"));
+  EXPECT_EQ(Low32(Call0(dll, "MainCalls")), 1u);
 }
 
 }  // namespace

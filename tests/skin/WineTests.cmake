@@ -1,18 +1,29 @@
 # Windows tree: the loader in real memory under Wine, with DLLs built here and
 # mapped from their bytes, and the skinning library on real windows.
 
+# The test DLLs' preferred addresses; the 64-bit ones lie above 4 GiB.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(exports_base 0x280000000)
+  set(refusal_base 0x2C0000000)
+else()
+  set(exports_base 0x20000000)
+  set(refusal_base 0x18000000)
+endif()
+
 # A test DLL entered through its own TestEntry, without C runtime start-up.
-function(skin_test_dll name image_base)
-  add_library(${name} SHARED ${ARGN})
+function(skin_test_dll name image_base source def)
+  add_library(${name} SHARED ${source})
+  tuvalen_module_definition(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${def})
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
-  target_link_options(${name} PRIVATE -nostartfiles -Wl,--entry,_TestEntry@12 -Wl,--dynamicbase
-                      -Wl,--image-base,${image_base})
+  tuvalen_own_entry(${name} TestEntry 12)
+  target_link_options(${name} PRIVATE -Wl,--dynamicbase -Wl,--image-base,${image_base})
 endfunction()
-skin_test_dll(skin_test_exports 0x20000000 dlls/TestExports.cpp dlls/TestExports.def)
-skin_test_dll(skin_test_refusal 0x18000000 dlls/TestRefusal.cpp dlls/TestRefusal.def)
+skin_test_dll(skin_test_exports ${exports_base} dlls/TestExports.cpp dlls/TestExports.def)
+skin_test_dll(skin_test_refusal ${refusal_base} dlls/TestRefusal.cpp dlls/TestRefusal.def)
 # With mingw's ordinary DLL start-up and static runtime.
-add_library(skin_test_crt SHARED dlls/TestCrt.cpp dlls/TestCrt.def)
+add_library(skin_test_crt SHARED dlls/TestCrt.cpp)
+tuvalen_module_definition(skin_test_crt ${CMAKE_CURRENT_SOURCE_DIR}/dlls/TestCrt.def)
 set_target_properties(skin_test_crt PROPERTIES PREFIX "")
 target_link_options(skin_test_crt PRIVATE -Wl,--dynamicbase)
 
@@ -24,6 +35,8 @@ tuvalen_test(skin_wine_tests
              SOURCES MappedDllWineTest.cpp LacquerTest.cpp SkinTestWindow.cpp
                      ${exports_image} ${refusal_image} ${crt_image}
              LIBS tuvalen_skin tuvalen_skin_image tuvalen_skin_scheme comctl32 gdi32 user32)
+target_compile_definitions(skin_wine_tests PRIVATE TEST_EXPORTS_BASE=${exports_base}
+                           TEST_REFUSAL_BASE=${refusal_base})
 # A program whose embedded library image is damaged: it runs unskinned.
 tuvalen_test(skin_damaged_tests SOURCES DamagedImageTest.cpp SkinTestWindow.cpp
              LIBS tuvalen_skin_image_damaged tuvalen_skin comctl32 gdi32 user32)

@@ -1,24 +1,26 @@
-// A test DLL for the loader under Wine: weighted sums with 2 to 10 arguments
-// in both calling conventions (the weights reveal the argument order), a
-// global whose address needs relocation, an import from kernel32 and a record
-// of its entry point calls. Entered through its own entry point, no C runtime.
+// A test DLL for the loader under Wine: weighted sums with 2 to 10
+// pointer-sized arguments in both 32-bit calling conventions (one convention
+// on x86-64; the weights reveal the argument order), a global whose address
+// needs relocation, an import from kernel32, the stack's alignment as a
+// callee sees it and a record of its entry point calls. Entered through its
+// own entry point, no C runtime.
 #include <windows.h>
 
 namespace {
 DWORD g_attachCalls;
-DWORD g_lastHandle = 0xFFFFFFFF;
+DWORD_PTR g_lastHandle = ~DWORD_PTR{0};
 DWORD g_global = 0x600DF00D;
 }  // namespace
 
-#define ARGS2 DWORD a1, DWORD a2
-#define ARGS3 ARGS2, DWORD a3
-#define ARGS4 ARGS3, DWORD a4
-#define ARGS5 ARGS4, DWORD a5
-#define ARGS6 ARGS5, DWORD a6
-#define ARGS7 ARGS6, DWORD a7
-#define ARGS8 ARGS7, DWORD a8
-#define ARGS9 ARGS8, DWORD a9
-#define ARGS10 ARGS9, DWORD a10
+#define ARGS2 DWORD_PTR a1, DWORD_PTR a2
+#define ARGS3 ARGS2, DWORD_PTR a3
+#define ARGS4 ARGS3, DWORD_PTR a4
+#define ARGS5 ARGS4, DWORD_PTR a5
+#define ARGS6 ARGS5, DWORD_PTR a6
+#define ARGS7 ARGS6, DWORD_PTR a7
+#define ARGS8 ARGS7, DWORD_PTR a8
+#define ARGS9 ARGS8, DWORD_PTR a9
+#define ARGS10 ARGS9, DWORD_PTR a10
 #define SUM2 a1 + 2 * a2
 #define SUM3 SUM2 + 3 * a3
 #define SUM4 SUM3 + 4 * a4
@@ -28,9 +30,9 @@ DWORD g_global = 0x600DF00D;
 #define SUM8 SUM7 + 8 * a8
 #define SUM9 SUM8 + 9 * a9
 #define SUM10 SUM9 + 10 * a10
-#define SUMS(n)                                                 \
-  extern "C" DWORD WINAPI StdSum##n(ARGS##n) { return SUM##n; } \
-  extern "C" DWORD __cdecl CdeclSum##n(ARGS##n) { return SUM##n; }
+#define SUMS(n)                                                     \
+  extern "C" DWORD_PTR WINAPI StdSum##n(ARGS##n) { return SUM##n; } \
+  extern "C" DWORD_PTR __cdecl CdeclSum##n(ARGS##n) { return SUM##n; }
 
 SUMS(2)
 SUMS(3)
@@ -42,14 +44,36 @@ SUMS(8)
 SUMS(9)
 SUMS(10)
 
-extern "C" DWORD WINAPI GlobalAddress() { return reinterpret_cast<DWORD>(&g_global); }
+extern "C" DWORD_PTR WINAPI GlobalAddress() { return reinterpret_cast<DWORD_PTR>(&g_global); }
 extern "C" DWORD WINAPI GlobalValue() { return g_global; }
 extern "C" DWORD WINAPI ProcessIdThroughImport() { return GetCurrentProcessId(); }
 extern "C" DWORD WINAPI AttachCalls() { return g_attachCalls; }
-extern "C" DWORD WINAPI LastEntryHandle() { return g_lastHandle; }
+extern "C" DWORD_PTR WINAPI LastEntryHandle() { return g_lastHandle; }
+
+// How far the stack pointer lay off the alignment the calling convention
+// promises at a call: 16 bytes on x86-64, 4 on 32-bit x86. In assembly, since
+// compiled code takes that promise for granted. (StackMisalignment takes no
+// arguments and returns a DWORD.)
+#if defined(__x86_64__)
+__asm__(
+    ".text\n"
+    ".globl StackMisalignment\n"
+    "StackMisalignment:\n"
+    "  leaq 8(%rsp), %rax\n"  // above the return address: the stack pointer at the call
+    "  andl $15, %eax\n"
+    "  ret\n");
+#else
+__asm__(
+    ".text\n"
+    ".globl _StackMisalignment@0\n"
+    "_StackMisalignment@0:\n"
+    "  leal 4(%esp), %eax\n"
+    "  andl $3, %eax\n"
+    "  ret\n");
+#endif
 
 extern "C" BOOL WINAPI TestEntry(HINSTANCE instance, DWORD reason, void*) {
   if (reason == DLL_PROCESS_ATTACH) ++g_attachCalls;
-  g_lastHandle = reinterpret_cast<DWORD>(instance);
+  g_lastHandle = reinterpret_cast<DWORD_PTR>(instance);
   return TRUE;
 }
