@@ -8,10 +8,20 @@
 
 namespace {
 
-BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
-  if (IsWindowEnabled(window) && IsWindowVisible(window))
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
+struct EnabledWindows {
+  std::vector<HWND> windows;
+  bool complete = true;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM found) {
+  auto* enabled = reinterpret_cast<EnabledWindows*>(found);
+  try {
+    if (IsWindowEnabled(window) && IsWindowVisible(window)) enabled->windows.push_back(window);
+    return TRUE;
+  } catch (...) {
+    enabled->complete = false;  // no exception crosses the system's enumeration
+    return FALSE;
+  }
 }
 
 }  // namespace
@@ -19,8 +29,11 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
 void AboutWindow::ShowModal() {
   // No owner window, so the thread's other top-level windows are disabled by
   // hand for as long as the box is open.
-  std::vector<HWND> disabled;
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
+  EnabledWindows enabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&enabled));
+  // A box that could not hold the other windows back is not shown.
+  if (!enabled.complete) return;
+  const std::vector<HWND>& disabled = enabled.windows;
   if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 50, 50, 248, 304)) return;
   for (HWND window : disabled) EnableWindow(window, FALSE);
   ShowWindow(Window(), SW_SHOW);

@@ -1,5 +1,7 @@
 // Binds a top-level window to its C++ object once, in WM_NCCREATE, and routes
-// every message to the object's one HandleMessage.
+// every message to the object's one HandleMessage. No exception leaves the
+// window procedure: one that escapes a handler fails that message instead
+// (the window's creation, or the event's work), and the program goes on.
 #pragma once
 
 #include <windows.h>
@@ -44,12 +46,25 @@ class BaseWindow {
       self = reinterpret_cast<Derived*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     }
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
-    LRESULT result = self->HandleMessage(message, wParam, lParam);
+    LRESULT result = 0;
+    try {
+      result = self->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+      result = FailedMessageResult(message);
+    }
     if (message == WM_NCDESTROY) {
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       self->window_ = nullptr;
     }
     return result;
+  }
+
+  // What a message whose handler failed answers: a creation fails, any other
+  // message counts as handled.
+  static LRESULT FailedMessageResult(UINT message) {
+    if (message == WM_NCCREATE) return FALSE;
+    if (message == WM_CREATE) return -1;
+    return 0;
   }
 
   HWND window_ = nullptr;

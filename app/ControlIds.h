@@ -27,7 +27,7 @@ enum ControlId : int {
 
 // Private messages of MainWindow.
 enum PrivateMessage : unsigned {
-  // wParam: void (*)(void*), lParam: its argument; run on the main thread
-  // (controls::RunOnMainThread).
+  // Serve the requests queued by controls::RunOnMainThread. Its parameters are
+  // not looked at: any program can send it.
   WM_APP_RUN_ON_MAIN_THREAD = 0x8000 + 1,  // WM_APP + 1
 };

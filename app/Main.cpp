@@ -3,4 +3,11 @@
 
 #include "app/Startup.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) { return RunProgram(showCommand); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+  try {
+    return RunProgram(showCommand);
+  } catch (...) {
+    // Only start-up can get here: every window procedure stops its own.
+    return STARTUP_FAILED;
+  }
+}

@@ -68,7 +68,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_APP_RUN_ON_MAIN_THREAD:
-      reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
+      controls::ServeQueuedRequests();
       return 0;
     case WM_DESTROY:
       EndProgram(0);
@@ -222,7 +222,13 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
   if (message == WM_RBUTTONDOWN) {
     // Before the list view reacts to the press, so a menu command acts on the
     // selection from before it.
-    if (reinterpret_cast<MainWindow*>(self)->ShowListMenu() && !(GetAsyncKeyState(VK_RBUTTON) & 0x8000)) {
+    bool shown = false;
+    try {
+      shown = reinterpret_cast<MainWindow*>(self)->ShowListMenu();
+    } catch (...) {
+      shown = true;  // the command failed; the menu was up all the same
+    }
+    if (shown && !(GetAsyncKeyState(VK_RBUTTON) & 0x8000)) {
       // The menu took the button's release; the list view's own handling of
       // the press, which follows, waits for one.
       PostMessageA(list, WM_RBUTTONUP, wParam & ~MK_RBUTTON, lParam);

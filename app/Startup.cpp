@@ -39,7 +39,21 @@ void StartGdiplus(std::uintptr_t& token) {
   token = started;
 }
 
+void StopGdiplus(std::uintptr_t& token) {
+  if (token == 0) return;
+  Gdiplus::GdiplusShutdown(token);
+  token = 0;
+}
+
 void ExitRoutine() { ReleaseGlobals(); }
+
+// A start-up that cannot show its window gives back what it took.
+void ReleaseStartup() {
+  StopGdiplus(g_gdiplusToken2);
+  StopGdiplus(g_gdiplusToken1);
+  ReleaseGlobals();
+  OleUninitialize();
+}
 
 }  // namespace
 
@@ -52,7 +66,11 @@ int RunProgram(int showCommand) {
   StartGdiplus(g_gdiplusToken2);
 
   static MainWindow mainWindow;  // lives until the process ends
-  mainWindow.Create(showCommand);
+  if (!mainWindow.Create(showCommand)) {
+    // Without its window nobody could use or end the program.
+    ReleaseStartup();
+    return STARTUP_FAILED;
+  }
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

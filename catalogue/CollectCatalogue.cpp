@@ -58,7 +58,9 @@ void AppendPackRows(const std::vector<PackRow>& packs) {
   controls::RunOnMainThread(AppendPackRowsNow, const_cast<std::vector<PackRow>*>(&packs));
 }
 
-DWORD WINAPI CollectCatalogue(void*) {
+namespace {
+
+void RunCollection() {
   RegexObject regex;  // one engine owner per run, on this thread
   const MainControls& c = MainWindow::Controls();
   controls::SetText(c.标签2, "开始采集");
@@ -76,7 +78,18 @@ DWORD WINAPI CollectCatalogue(void*) {
     AppendPackRows(packs);
   }
   controls::SetText(c.标签2, "采集到" + text::DecimalText(controls::RowCount(c.超级列表框1)) + "个压缩包");
-  return 0;
+}
+
+}  // namespace
+
+DWORD WINAPI CollectCatalogue(void*) {
+  try {
+    RunCollection();
+    return 0;
+  } catch (...) {
+    // The run ends where it failed; its summary is not written.
+    return 1;
+  }
 }
 
 void StartCollection() {

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// The collection run, as a thread routine; it takes no parameter.
+// The collection run, as a thread routine; it takes no parameter. A run that
+// fails on an exception ends there (exit code 1) without its summary.
 DWORD WINAPI CollectCatalogue(void* unused);
 
 // The collect button's handler: starts a run and returns at once.

@@ -3,6 +3,8 @@
 // The queue starts one pack, waits (pumping messages) until its row reads
 // "下载完成" or its transfer ended without completing or never started, holds
 // while the user has paused, and goes on with the next row after a short gap.
+// A pack refused only because another transfer holds the downloader waits
+// (pumping) until that transfer is over and then starts.
 // Every handler of the window can run inside its waits, a second queue too.
 #pragma once
 

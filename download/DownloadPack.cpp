@@ -11,7 +11,8 @@
 
 std::string DownloadDirectory() { return RunDirectory() + "\\" + DOWNLOAD_DIR_NAME + "\\"; }
 
-bool DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
+PackStart DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
+  if (DownloadRunning()) return PackStart::BUSY;
   FileDownloader downloader;
   const std::string directory = DownloadDirectory();
   // Only the last level is made; whether that worked shows when the
@@ -19,14 +20,26 @@ bool DownloadPack(const std::string& packId, const std::string& fileName, PackTi
   if (!DirectoryExists(directory)) CreateDirectoryA(directory.c_str(), nullptr);
   // The name comes from the site: one that leads out of the directory (or to
   // a device) is refused before anything is fetched or written.
-  if (!download::IsSafeFileName(fileName)) return false;
+  if (!download::IsSafeFileName(fileName)) return PackStart::FAILED;
 
   const std::string link = FindDownloadLink(packId);
   PackTicket bound;
   const ProgressCallback report = BindPackProgress(g_currentRow, bound);
-  if (!report) return false;
+  // Every binding belongs to a transfer that has not reported its end yet.
+  if (!report) return PackStart::BUSY;
+  // Given back unless the transfer starts, an exception included.
+  struct Binding {
+    const PackTicket& ticket;
+    bool kept = false;
+    ~Binding() {
+      if (!kept) UnbindPackProgress(ticket);
+    }
+  } binding{bound};
   const bool started = downloader.Download(report, link, directory + fileName);
-  if (!started) UnbindPackProgress(bound);
   if (ticket) *ticket = started ? bound : PackTicket{};
-  return started;
+  binding.kept = started;
+  if (started) return PackStart::STARTED;
+  // A transfer begun meanwhile (by a handler run while the page was fetched)
+  // refused this one only for now.
+  return DownloadRunning() ? PackStart::BUSY : PackStart::FAILED;
 }

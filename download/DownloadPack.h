@@ -11,12 +11,18 @@ inline constexpr const char* DOWNLOAD_DIR_NAME = "图标下载目录";
 // The directory of the program file (the run directory) + "\\图标下载目录\\".
 std::string DownloadDirectory();
 
+enum class PackStart {
+  STARTED,  // the transfer runs on its own thread
+  BUSY,     // refused: another transfer holds the downloader; worth asking again
+  FAILED,   // will not start: no link, a name or file that cannot be used, ...
+};
+
 // Creates the download directory when it is missing, finds the pack's archive
 // link (FindDownloadLink) and hands it to the file downloader, whose reports
-// go to the status cell of the row g_currentRow names now. Returns whether
-// the transfer started; when it did, `ticket` (if given) tells later how it
-// ended. A file name that would not stay inside the download directory is
-// refused like a file that cannot be opened: nothing is fetched or written.
-// Main thread; returns once the transfer runs on its own thread or failed to
-// start.
-bool DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket = nullptr);
+// go to the status cell of the row g_currentRow names now. When the transfer
+// started, `ticket` (if given) tells later how it ended. While another
+// transfer runs nothing is fetched or written. A file name that would not
+// stay inside the download directory is refused like a file that cannot be
+// opened: nothing is fetched or written. Main thread; returns once the
+// transfer runs on its own thread or failed to start.
+PackStart DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket = nullptr);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace filedl {
 
@@ -20,5 +22,14 @@ std::int32_t SpeedKiBPerSecond(std::int64_t received, std::uint64_t elapsedMs);
 // A percent that differs from `lastPercent` is stored there; 100 is stored
 // but not reported (only the completion reports 100).
 bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent);
+
+// The body length an answer announces, from the text of its Content-Length
+// header: decimal digits, blanks around them allowed. Nothing for any other
+// text (a sign, a fraction, a second number) or a value beyond 64 bits.
+std::optional<std::uint64_t> ContentLengthValue(std::string_view text);
+
+// True when a file of `offset` bytes already present plus `length` announced
+// bytes fits the download's counters (32-bit signed, 2^31 - 1 at most).
+bool FitsDownloadCounters(std::uint64_t length, std::int64_t offset);
 
 }  // namespace filedl

@@ -1,10 +1,15 @@
 #include "filedl/FileDownloader.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "filedl/ArchiveRequest.h"
+#include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
 #include "filedl/Handles.h"
+#include "filedl/ReadWithTimeout.h"
 #include "text/RunDirectory.h"
 #include "text/Text.h"
 
@@ -22,31 +27,36 @@ constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 constexpr DWORD OPEN_FLAGS =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
 
+// The length the answer announces, read as text: the number form of the
+// query is 32 bits wide and would wrap (or clamp) a larger length.
+std::optional<std::uint64_t> AnnouncedLength(HINTERNET request) {
+  char text[64] = {};
+  DWORD size = sizeof text;
+  if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return std::nullopt;
+  return filedl::ContentLengthValue(std::string_view(text, std::min<DWORD>(size, sizeof text)));
+}
 
 // Opens the URL until an answer announces its length, at most `attempts`
 // times; a failing open ends the attempts at once. An answer with an error
 // status (400 and above) is no archive and counts as one without a length.
-// Leaves the request in g_downloadRequest and the length in g_downloadLength.
-bool ObtainLength(HINTERNET internet, const std::string& url, const std::string& headers,
-                  std::int32_t attempts, DWORD& status) {
-  g_downloadLength = -1;
+// Leaves the request in g_downloadRequest.
+std::optional<std::uint64_t> ObtainLength(HINTERNET internet, const std::string& url,
+                                          const std::string& headers, std::int32_t attempts,
+                                          DWORD receiveTimeoutMs, DWORD& status) {
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
-    filedl::InternetHandle request(InternetOpenUrlA(internet, url.c_str(), headers.c_str(),
-                                                    static_cast<DWORD>(headers.size()), OPEN_FLAGS, 0));
-    if (!request) return false;
+    filedl::InternetHandle request(
+        filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs));
+    if (!request) return std::nullopt;
     status = 0;
     DWORD size = sizeof status;
     HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
-    size = sizeof g_downloadLength;
-    if (status < HTTP_STATUS_BAD_REQUEST &&
-        HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &g_downloadLength,
-                       &size, nullptr)) {
+    if (status >= HTTP_STATUS_BAD_REQUEST) continue;
+    if (const auto length = AnnouncedLength(request.get())) {
       g_downloadRequest = request.release();
-      return true;
+      return length;
     }
-    g_downloadLength = -1;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,21 +87,31 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
       return false;
   }
   g_downloadFile = file.get();
+  // Until the transfer thread takes the download over, the running flag goes
+  // with this call, however it ends (an exception included).
+  struct RunningFlag {
+    bool handedOver = false;
+    ~RunningFlag() {
+      if (!handedOver) g_downloadFile = nullptr;
+    }
+  } running;
 
   DWORD status = 0;
   const std::string headers = filedl::RequestHeaders(resume, offset.QuadPart);
-  if (!ObtainLength(internet.get(), url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts, status)) {
-    g_downloadFile = nullptr;
-    return false;
-  }
-  if (offset.QuadPart > 0 && status == HTTP_STATUS_OK) {
-    // The server ignored the range and sends the whole file: appending it
-    // would corrupt the file, so it starts over.
+  g_downloadLength = -1;
+  // A chunk that does not arrive within its limit ends the read by itself.
+  const auto length = ObtainLength(internet.get(), url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts,
+                                   filedl::LimitInMilliseconds(chunkTimeLimitSeconds), status);
+  // The server ignored the range and sends the whole file: appending it would
+  // corrupt the file, so it starts over.
+  const bool startOver = offset.QuadPart > 0 && status == HTTP_STATUS_OK;
+  // A file the counters cannot hold is refused like an answer without a
+  // length: with a wrapped total a short body would pass as complete.
+  if (!length || !filedl::FitsDownloadCounters(*length, startOver ? 0 : offset.QuadPart)) return false;
+  g_downloadLength = static_cast<std::int32_t>(*length);
+  if (startOver) {
     const LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) {
-      g_downloadFile = nullptr;
-      return false;
-    }
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) return false;
     offset.QuadPart = 0;
   }
 
@@ -105,6 +125,7 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
     return false;
   }
   static_cast<void>(start.release());  // the transfer thread owns it now
+  running.handedOver = true;
   CloseHandle(thread);
   return true;
 }
@@ -114,5 +135,7 @@ void CloseDownload() {
   InternetCloseHandle(g_downloadInternet);
   g_downloadFile = nullptr;
 }
+
+bool DownloadRunning() { return g_downloadFile.load() != nullptr; }
 
 void ReleaseDownloadTarget() { std::string().swap(g_downloadTarget); }

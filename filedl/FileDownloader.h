@@ -39,11 +39,17 @@ class FileDownloader {
   // through the callback); false when the download did not start, without
   // any report: another download is running, the server cannot be reached,
   // the ".tmp" file cannot be opened, no length or an error status (400 and
-  // above) came back.
+  // above) came back, or the length with the resume offset is beyond
+  // 2^31 - 1 bytes. Each request is sent with a receive timeout of the
+  // chunk's time limit, so a read that stalls ends by itself.
   bool Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
                 std::int32_t attempts = 0, bool resume = false,
                 std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
 };
+
+// True while a download holds the process-wide state, from the opening of its
+// ".tmp" file until it ends: Download refuses every other one meanwhile.
+bool DownloadRunning();
 
 // Frees the remembered target path; for the program's exit routine.
 void ReleaseDownloadTarget();

@@ -3,9 +3,17 @@
 // The reader never reads into the caller's buffer but into a staging block;
 // the caller copies from it only once the reader has ended. So a reader that
 // overruns the limit can never write into memory the caller has gone on to
-// use. At the limit the request handle is closed, which makes the blocked
-// read return, and the reader gets a short grace to end. Terminating it is
-// the last resort only: a thread killed inside WinINet can leave the
+// use.
+//
+// A read that stalls ends by itself: the downloader sends its requests with a
+// receive timeout equal to the chunk's limit, so InternetReadFile fails at
+// that time and the reader returns. Measured under Wine 8.0, that is the only
+// way that frees a blocked read: neither closing the request handle nor
+// CancelSynchronousIo does, and a receive timeout set after the request was
+// sent, on the internet handle or process-wide is not applied. So past the
+// limit the reader gets a grace to end on its own. Only when it does not (a
+// request sent without that timeout) is the request closed and, as the last
+// resort, the reader terminated: a thread killed inside WinINet can leave the
 // runtime's locks held and hang the process later. A reader that outlives
 // even that keeps its staging block, which is then deliberately never freed.
 #include "filedl/ReadWithTimeout.h"
@@ -19,6 +27,8 @@
 
 namespace {
 
+// How long past the limit a reader may take to end by its receive timeout.
+constexpr DWORD END_GRACE_MS = 3000;
 constexpr DWORD STOP_GRACE_MS = 2000;
 constexpr DWORD TERMINATE_WAIT_MS = 2000;
 
@@ -27,11 +37,6 @@ struct Staging {
   DWORD bytesRead = 0;
   std::unique_ptr<unsigned char[]> bytes;
 };
-
-DWORD LimitInMilliseconds(std::int32_t seconds) {
-  const std::uint64_t ms = static_cast<std::uint64_t>(std::max(seconds, 0)) * 1000u;
-  return static_cast<DWORD>(std::min<std::uint64_t>(ms, INFINITE - 1));
-}
 
 // Waits for the reader while dispatching this thread's messages; input that
 // wakes the wait starts the full limit anew. Returns when the reader ended,
@@ -46,10 +51,10 @@ void WaitForReader(HANDLE reader, DWORD limitMs) {
 
 bool HasEnded(HANDLE thread, DWORD waitMs) { return WaitForSingleObject(thread, waitMs) == WAIT_OBJECT_0; }
 
-// Stops a reader that overran its limit; true when it is surely gone.
-// Closing the request aborts a blocked synchronous read on Windows; the
-// cancel covers runtimes where only that frees a blocked socket read. (Wine
-// 8.0 honours neither: there the reader ends by termination.)
+// Stops a reader that overran its limit and the grace; true when it is
+// surely gone. Closing the request aborts a blocked synchronous read on
+// Windows; the cancel covers runtimes where only that frees a blocked socket
+// read (Wine 8.0 honours neither).
 bool StopReader(HINTERNET request, HANDLE reader) {
   CancelSynchronousIo(reader);
   InternetCloseHandle(request);
@@ -59,6 +64,15 @@ bool StopReader(HINTERNET request, HANDLE reader) {
 }
 
 }  // namespace
+
+namespace filedl {
+
+DWORD LimitInMilliseconds(std::int32_t seconds) {
+  const std::uint64_t ms = static_cast<std::uint64_t>(std::max(seconds, 0)) * 1000u;
+  return static_cast<DWORD>(std::min<std::uint64_t>(ms, INFINITE - 1));
+}
+
+}  // namespace filedl
 
 IStream* WriteReadRequest(const filedl::ReadRequest& request, std::string_view tag) {
   IStream* stream = nullptr;
@@ -73,8 +87,9 @@ IStream* WriteReadRequest(const filedl::ReadRequest& request, std::string_view t
   return stream;
 }
 
-DWORD WINAPI ReaderThread(LPVOID parameter) {
-  auto* stream = static_cast<IStream*>(parameter);
+namespace {
+
+DWORD ReadRecordedRequest(IStream* stream) {
   // Room for the record and more, so a longer tag is seen to be longer.
   unsigned char record[64] = {};
   ULONG got = 0;
@@ -89,6 +104,16 @@ DWORD WINAPI ReaderThread(LPVOID parameter) {
       reinterpret_cast<HINTERNET>(request->request), reinterpret_cast<void*>(request->buffer),
       static_cast<DWORD>(request->capacity), reinterpret_cast<DWORD*>(request->bytesRead));
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+DWORD WINAPI ReaderThread(LPVOID parameter) {
+  try {
+    return ReadRecordedRequest(static_cast<IStream*>(parameter));
+  } catch (...) {
+    return 0;  // a failed read
+  }
 }
 
 bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std::int32_t& bytesRead,
@@ -109,10 +134,11 @@ bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std
     return false;
   }
 
-  WaitForReader(reader.get(), LimitInMilliseconds(timeLimitSeconds));
+  WaitForReader(reader.get(), filedl::LimitInMilliseconds(timeLimitSeconds));
   if (!HasEnded(reader.get(), 0)) {
     // Past the limit (or the wait failed): the read counts as failed.
-    if (!StopReader(request, reader.get())) static_cast<void>(staging.release());
+    if (!HasEnded(reader.get(), END_GRACE_MS) && !StopReader(request, reader.get()))
+      static_cast<void>(staging.release());
     return false;
   }
   DWORD exitCode = 0;

@@ -21,11 +21,19 @@
 // reader finished within `timeLimitSeconds` and its InternetReadFile
 // succeeded; `bytesRead` then holds the count (0 at the end of the body).
 // False otherwise; `bytesRead` is then 0 and the buffer's contents are not to
-// be used. When the limit passes, the request handle is closed (its read can
-// not go on anyway) so the blocked read returns; the caller must not close it
-// again, only the internet handle above it.
+// be used. A request sent with a receive timeout of the limit (as the
+// downloader sends its requests) ends a stalled read by itself. A reader that
+// has not ended a few seconds past the limit is stopped by closing the
+// request handle, and terminated as the last resort; the caller must then not
+// close the request again, only the internet handle above it.
 bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std::int32_t& bytesRead,
                      std::int32_t timeLimitSeconds);
+
+namespace filedl {
+// A limit in seconds as a wait in milliseconds (0 for a negative one; never
+// the infinite wait).
+DWORD LimitInMilliseconds(std::int32_t seconds);
+}  // namespace filedl
 
 // The reader's thread routine. Its parameter is an IStream holding the record,
 // which it releases once read. Exit code 1 when InternetReadFile succeeded, 0

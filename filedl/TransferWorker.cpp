@@ -6,7 +6,12 @@
 // g_downloadFile. What it still needs after that moment (the target, the
 // callback, the total) it keeps in copies of its own, because a new download
 // may begin as soon as the flag is reset.
+//
+// No exception leaves the thread (a progress callback may throw, a buffer may
+// not be had): the transfer then ends as a failed one, with the download
+// closed and the failure report made if no ending was reported yet.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "filedl/DownloadMaths.h"
@@ -48,10 +53,22 @@ class Transfer {
       received_ += n;
       const std::int32_t percent = filedl::Percent(Done(), total_);
       if (filedl::TakeNewPercent(g_lastPercent, percent) && Report(total_, percent) == 0) {
-        CloseDownload();  // cancelled: the ".tmp" file stays, nothing more is reported
+        Close();  // cancelled: the ".tmp" file stays, nothing more is reported
+        ended_ = true;
         return;
       }
       filedl::DispatchWaitingMessages();
+    }
+  }
+
+  // The failure path of an exception: whatever was not done yet of a failed
+  // ending. A callback that throws again is not called a third time.
+  void Abandon() noexcept {
+    Close();
+    if (ended_) return;
+    try {
+      ReportEnd(0, filedl::Percent(Done(), total_));
+    } catch (...) {
     }
   }
 
@@ -66,21 +83,21 @@ class Transfer {
   // Closed before the report, as for a completion: whoever sees the failure
   // report may start the next download at once.
   void Fail() {
-    CloseDownload();
-    Report(0, filedl::Percent(Done(), total_));
+    Close();
+    ReportEnd(0, filedl::Percent(Done(), total_));
   }
 
   void Complete() {
-    CloseDownload();
+    Close();
     const std::string temporary = filedl::TemporaryPathOf(target_);
     // A file that could not be put in place is a failed download; its
     // ".tmp" file stays.
     if (!CopyFileA(temporary.c_str(), target_.c_str(), FALSE)) {
-      Report(0, filedl::Percent(Done(), total_));
+      ReportEnd(0, filedl::Percent(Done(), total_));
       return;
     }
     DeleteFileA(temporary.c_str());
-    Report(total_, 100);
+    ReportEnd(total_, 100);
   }
 
   const std::int64_t offset_;
@@ -92,12 +109,43 @@ class Transfer {
   const HINTERNET request_;
   const std::uint64_t startMs_;
   std::int64_t received_ = 0;  // bytes read by this transfer
+  bool closed_ = false;        // the download state is given back
+  bool ended_ = false;         // the ending was reported (or the callback cancelled)
+
+  void Close() noexcept {
+    if (closed_) return;
+    closed_ = true;
+    CloseDownload();
+  }
+
+  // Marked before the call: the callback is told of the ending once.
+  void ReportEnd(std::int64_t total, std::int32_t percent) {
+    ended_ = true;
+    Report(total, percent);
+  }
 };
 
 }  // namespace
 
 DWORD WINAPI TransferWorker(LPVOID parameter) {
   const std::unique_ptr<TransferStart> start(static_cast<TransferStart*>(parameter));
-  Transfer(*start).Run();
-  return 0;
+  std::optional<Transfer> transfer;
+  try {
+    transfer.emplace(*start);
+    transfer->Run();
+    return 0;
+  } catch (...) {
+  }
+  if (transfer) {
+    transfer->Abandon();
+    return 1;
+  }
+  // Not even begun: the state is still this thread's to give back.
+  const ProgressCallback callback = g_downloadCallback;
+  CloseDownload();
+  try {
+    callback(0, static_cast<std::int32_t>(start->resumeOffset), 0, 0);
+  } catch (...) {
+  }
+  return 1;
 }

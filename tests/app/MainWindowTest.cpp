@@ -13,6 +13,8 @@
 #include "app/ControlIds.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "download/DownloadPack.h"
+#include "support/TestFiles.h"
 
 using namespace windowtest;
 
@@ -177,6 +179,13 @@ TEST_F(MainWindowTest, PopupMenuOnlyOverASelectionAndActsOnTheEarlierOne) {
   EXPECT_EQ(controls::CellText(list, 2, 3), "未下载");
   EXPECT_EQ(g_currentRow, 1);
   EXPECT_EQ(controls::Text(c.标签2), "开始下载");
+
+  // The empty row names the archive ".rar"; the download that could not start
+  // left its empty ".tmp" file, which is not the test's to keep.
+  const std::string directory = DownloadDirectory();
+  DeleteFileA((directory + ".rar.tmp").c_str());
+  RemoveDirectoryA(directory.c_str());
+  EXPECT_FALSE(testfiles::PathExists(directory)) << "something else was left in the download directory";
 }
 
 TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ProgramProcess.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 
@@ -12,35 +13,9 @@ using namespace windowtest;
 
 namespace {
 
-struct Program {
-  PROCESS_INFORMATION process{};
-  bool started = false;
-
-  explicit Program(const char* path = TUVALEN_EXE) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string command = std::string("\"") + path + "\"";
-    started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process);
-  }
-  ~Program() {
-    if (!started) return;
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  HWND MainWindow() { return WaitForTopLevel("TuvalenMainWindow", 15000, process.dwProcessId); }
-  DWORD ExitCode(DWORD timeoutMs = 15000) {
-    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) return 0xDEAD;
-    DWORD code = 0xDEAD;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
-  }
-};
-
 TEST(ProgramExit, ClosingTheWindowEndsWithCodeZero) {
-  Program program;
-  ASSERT_TRUE(program.started);
+  Program program(TUVALEN_EXE);
+  ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -48,8 +23,8 @@ TEST(ProgramExit, ClosingTheWindowEndsWithCodeZero) {
 }
 
 TEST(ProgramExit, MenuItemQuitEndsWithCodeZero) {
-  Program program;
-  ASSERT_TRUE(program.started);
+  Program program(TUVALEN_EXE);
+  ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_退出, 0), 0);
@@ -69,7 +44,7 @@ COLORREF ClientPixel(HWND window, int x, int y) {
 TEST(ProgramSkin, DamagedLibraryImageLeavesTheWindowsUnskinnedAndWorking) {
   COLORREF skinned = 0, unskinned = 0;
   {
-    Program program;
+    Program program(TUVALEN_EXE);
     HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
     skinned = ClientPixel(main, 572, 470);  // between the list and the group box
@@ -86,7 +61,7 @@ TEST(ProgramSkin, DamagedLibraryImageLeavesTheWindowsUnskinnedAndWorking) {
   // The about window opens as well, then everything closes normally.
   HWND group = GetDlgItem(main, ID_分组框1);
   PostMessageA(GetDlgItem(group, ID_按钮4), BM_CLICK, 0, 0);
-  HWND about = WaitForTopLevel("TuvalenAboutWindow", 10000, program.process.dwProcessId);
+  HWND about = WaitForTopLevel("TuvalenAboutWindow", 10000, program.Id());
   ASSERT_NE(about, nullptr);
   PostMessageA(about, WM_CLOSE, 0, 0);
   PostMessageA(main, WM_CLOSE, 0, 0);

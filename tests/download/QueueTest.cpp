@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "DownloadTestSupport.h"
 #include "WindowTestSupport.h"
@@ -11,6 +12,7 @@
 #include "app/Globals.h"
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
+#include "download/SingleDownload.h"
 #include "support/TestSite.h"
 
 using namespace dltest;
@@ -133,6 +135,76 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
   EXPECT_LT(took, 15000u);
   EXPECT_GT(answers.load(), 5);
   EXPECT_LT(slowestAnswer.load(), 1000u) << "the window did not answer while the queue waited";
+}
+
+// Runs once from a thread timer that the queue's wait dispatches.
+std::function<void()> g_onTimer;
+void CALLBACK RunOnce(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto work = std::move(g_onTimer);
+  if (work) work();
+}
+
+// A transfer started from a handler while the queue waits holds the
+// downloader; the queue's packs refused meanwhile wait for it instead of being
+// given up, and every row ends complete.
+TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
+  struct Case {
+    const char* what;
+    const char* startOn;  // the status of row 0 that starts the other transfer
+    bool secondQueue;     // a second queue; else a single download of a row added meanwhile
+    std::vector<std::string> archives;
+  };
+  const Case cases[] = {
+      {"a slow single download after the first pack",
+       "下载完成",
+       false,
+       {ArchivePath("9301"), ArchivePath("9304"), ArchivePath("9302"), ArchivePath("9303")}},
+      {"a second queue during the first pack",
+       "进度：25%",
+       true,
+       {ArchivePath("9301"), ArchivePath("9301"), ArchivePath("9302"), ArchivePath("9303"),
+        ArchivePath("9302"), ArchivePath("9303")}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    testsite::SetFixture(
+        u8R"({"archives": {
+        "9301/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.4},
+        "9304/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.5}}})");
+    testsite::ClearLog();
+    RemoveDownloadDirectory();
+    FillRows({{"9301", "等一"}, {"9302", "等二"}, {"9303", "等三"}});
+    OnWrite([&t](const StatusWrite& w) {
+      if (w.row != 0 || w.text != t.startOn) return;
+      OnWrite(nullptr);
+      g_onTimer = [&t] {
+        if (t.secondQueue) return DownloadAll();
+        HWND list = MainWindow::Controls().超级列表框1;
+        const int row = controls::AppendRow(list, "4");
+        controls::SetCellText(list, row, 1, "9304");
+        controls::SetCellText(list, row, 2, "慢的单个");
+        SelectRow(row);
+        DownloadSelectedPack();
+      };
+      SetTimer(nullptr, 0, 1, RunOnce);
+    });
+    {
+      QueueWatchdog watchdog;
+      DownloadAll();
+    }
+    ASSERT_TRUE(WaitAllTransfersEnded());
+
+    const int rows = controls::RowCount(c.超级列表框1);
+    ASSERT_EQ(rows, t.secondQueue ? 3 : 4);
+    for (int row = 0; row < rows; ++row) EXPECT_EQ(Status(row), "下载完成") << row;
+    EXPECT_EQ(ArchiveRequests(), t.archives);
+    const auto log = testsite::LogOf("/down/");
+    for (std::size_t i = 0; i + 1 < log.size(); ++i)
+      EXPECT_GE(log[i + 1].startMs + 100, log[i].endMs) << "two transfers at once";
+    for (const char* name : {"等一.rar", "等二.rar", "等三.rar"})
+      EXPECT_EQ(FileBytes(DownloadDirectory() + name).size(), 65536u) << name;
+  }
 }
 
 TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {

@@ -93,18 +93,19 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
   struct Case {
     const char* what;
     std::string id, name;
+    bool nameRefused;  // refused before the detail page is fetched
     bool fileInTheWay = false;
   };
   const Case cases[] = {
-      {"a captured link of exactly 22 bytes", "8001", "短链接"},
-      {"no link of the chosen line", "8002", "只有联通"},
-      {"a file named like the download directory", "8003", "挡路", true},
-      {"a character no file name may hold", "8004", "竖线|名字"},
-      {"a parent-directory name", "8005", "..\\逃逸"},
-      {"a parent-directory name with slashes", "8006", "../逃逸"},
-      {"a drive prefix", "8007", "C:\\逃逸"},
-      {"a device name", "8008", "NUL"},
-      {"a device name with an extension", "8009", "com1.tar"},
+      {"a captured link of exactly 22 bytes", "8001", "短链接", false},
+      {"no link of the chosen line", "8002", "只有联通", false},
+      {"a file named like the download directory", "8003", "挡路", false, true},
+      {"a character no file name may hold", "8004", "竖线|名字", true},
+      {"a parent-directory name", "8005", "..\\逃逸", true},
+      {"a parent-directory name with slashes", "8006", "../逃逸", true},
+      {"a drive prefix", "8007", "C:\\逃逸", true},
+      {"a device name", "8008", "NUL", true},
+      {"a device name with an extension", "8009", "com1.tar", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +129,7 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
     EXPECT_EQ(StatusesOf(1), std::vector<std::string>{"正在下载"});
     EXPECT_EQ(g_currentRow, 1);
     EXPECT_TRUE(testsite::LogOf("/down/").empty());
+    EXPECT_EQ(testsite::LogOf("/tubiao/").size(), c.nameRefused ? 0u : 1u) << "the detail page fetches";
     EXPECT_EQ(EntriesOf(RunDirectory() + "\\"), runBefore) << "something was written beside the program";
     for (const std::string& escaped :
          {RunDirectory() + "\\逃逸.rar", RunDirectory() + "\\..\\逃逸.rar", std::string("C:\\逃逸.rar")}) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 #include "DownloadProbe.h"
 #include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "filedl/Handles.h"
+#include "support/ImportPatch.h"
 #include "support/TestSite.h"
 
 namespace {
@@ -36,6 +38,49 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
     EXPECT_TRUE(probe::FileExists(target + ".tmp")) << c.name;
     EXPECT_EQ(probe::FileBytes(target + ".tmp"), "") << c.name;
     EXPECT_EQ(testsite::LogOf("/files/" + c.name + "?").size(), c.requests) << c.name;
+  }
+}
+
+// A length beyond the download's 32-bit counters, alone or with the resume
+// offset, is refused like no length: no transfer, no report, nothing put in
+// place. The server announces it and then closes after a few bytes, so a
+// length that went through would make that short body count as complete.
+TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
+  const std::string dir = probe::ScratchDirectory();
+  struct Case {
+    std::string name;
+    long long announced;  // the whole file; with a resume the answer announces the rest
+    std::size_t resumeFrom;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"two-gib", 2147483648LL, 0, false},
+      {"four-gib-less-one", 4294967295LL, 0, false},
+      {"four-gib", 4294967296LL, 0, false},
+      {"resume-overflows", 2147483647LL + 500, 1000, false},  // 2^31 - 501 announced, plus 1000
+      {"largest", 2147483647LL, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe::Reset();
+    const std::string target = dir + c.name + ".rar";
+    const std::string partial(c.resumeFrom, 'p');
+    if (c.resumeFrom) probe::WriteFileBytes(target + ".tmp", partial);
+    const std::string url = probe::ArchiveUrl("/files/" + c.name + "?bytes=" + std::to_string(c.announced) +
+                                              "&mode=drop&after=3000");
+    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0), c.starts);
+    if (c.starts) {
+      // The short body fails against the length that fits.
+      ASSERT_TRUE(probe::WaitForEnd());
+      ASSERT_TRUE(probe::WaitIdle());
+      EXPECT_EQ(probe::Reports().back().total, 0);
+    } else {
+      EXPECT_EQ(g_downloadFile.load(), nullptr);
+      Sleep(300);  // a transfer that did start would report by now
+      EXPECT_TRUE(probe::Reports().empty());
+      EXPECT_EQ(probe::FileBytes(target + ".tmp"), partial) << "the partial file stays as it was";
+    }
+    EXPECT_FALSE(probe::FileExists(target));
   }
 }
 
@@ -115,35 +160,94 @@ TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
 }
 
-TEST(DownloadFaults, StalledBodyFailsAtTheChunkLimitAndTheProcessGoesOn) {
-  const std::string dir = probe::ScratchDirectory();
-  probe::Reset();
-  const auto started = GetTickCount64();
-  ASSERT_TRUE(FileDownloader().Download(
-      probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=50000&stall=30"),
-      dir + "stall.rar", 0, false, /*chunkTimeLimitSeconds=*/2));
-  ASSERT_TRUE(probe::WaitForEnd(60000));
-  const auto elapsed = GetTickCount64() - started;
-  EXPECT_GE(elapsed, 1900u);
-  EXPECT_LT(elapsed, 25000u);
-  ASSERT_TRUE(probe::WaitIdle());
-  const auto last = probe::Reports().back();
-  EXPECT_EQ(last.total, 0);
-  // The read that stalled may have held the last bytes before the stall.
-  EXPECT_GT(last.done, 0);
-  EXPECT_LE(last.done, 50000);
-  EXPECT_TRUE(probe::SameBytes(
-      probe::FileBytes(dir + "stall.rar.tmp"),
-      probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000")).substr(0, last.done)));
-  EXPECT_FALSE(probe::FileExists(dir + "stall.rar"));
+// Counts the readers ended by force while it lives: the product's calls to
+// TerminateThread reach the counter through this program's import table.
+class TerminationCount {
+ public:
+  TerminationCount() : patch_("kernel32.dll", "TerminateThread", reinterpret_cast<const void*>(&Counting)) {
+    instance_ = this;
+  }
+  ~TerminationCount() { instance_ = nullptr; }
+  bool Watching() const { return patch_.Slots() > 0; }
+  int Count() const { return count_.load(); }
 
-  // Nothing was left locked: the next download runs to its end.
+ private:
+  static BOOL WINAPI Counting(HANDLE thread, DWORD code) {
+    ++instance_->count_;
+    return instance_->patch_.Original<BOOL(WINAPI*)(HANDLE, DWORD)>()(thread, code);
+  }
+  static inline TerminationCount* instance_ = nullptr;
+  std::atomic<int> count_{0};
+  testsupport::ImportPatch patch_;
+};
+
+// A stalled chunk ends by itself at its limit: ten in a row, no reader killed,
+// nothing left locked, and the next download runs to its end.
+TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) {
+  TerminationCount terminations;
+  ASSERT_TRUE(terminations.Watching());
+  const std::string dir = probe::ScratchDirectory();
+  const std::string expected = probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000"));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    probe::Reset();
+    const std::string target = dir + "stall" + std::to_string(i) + ".rar";
+    const auto started = GetTickCount64();
+    ASSERT_TRUE(FileDownloader().Download(
+        probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=16384&stall=60"), target,
+        0, false, /*chunkTimeLimitSeconds=*/1));
+    ASSERT_TRUE(probe::WaitForEnd(30000));
+    const auto elapsed = GetTickCount64() - started;
+    EXPECT_GE(elapsed, 950u);
+    EXPECT_LT(elapsed, 10000u);
+    ASSERT_TRUE(probe::WaitIdle());
+    const auto last = probe::Reports().back();
+    EXPECT_EQ(last.total, 0);
+    EXPECT_EQ(last.done, 16384);
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), expected.substr(0, 16384)));
+    EXPECT_FALSE(probe::FileExists(target));
+  }
+
   probe::Reset();
   const std::string url = probe::ArchiveUrl("/files/afterstall?bytes=100000");
   ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
   ASSERT_TRUE(probe::WaitForEnd());
   EXPECT_EQ(probe::Reports().back().percent, 100);
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::WaitIdle());
+  EXPECT_EQ(terminations.Count(), 0) << "a reader was killed inside WinINet";
+}
+
+std::atomic<int> g_reportsSeen{0};
+
+std::int32_t ThrowOnFirstReport(std::int32_t total, std::int32_t done, std::int32_t percent,
+                                std::int32_t speed) {
+  if (g_reportsSeen++ == 0) throw std::runtime_error("the report failed");
+  return probe::Record(total, done, percent, speed);
+}
+
+// An exception out of a progress report ends the transfer like a failed read:
+// the download is closed, the failure report follows, and the next one runs.
+TEST(DownloadFaults, ReportThatThrowsEndsTheTransferAsAFailure) {
+  const std::string dir = probe::ScratchDirectory();
+  probe::Reset();
+  g_reportsSeen = 0;
+  ASSERT_TRUE(FileDownloader().Download(ThrowOnFirstReport, probe::ArchiveUrl("/files/throws?bytes=300000"),
+                                        dir + "throws.rar"));
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto reports = probe::Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].total, 0);
+  EXPECT_GT(reports[0].done, 0);
+  EXPECT_EQ(probe::FileBytes(dir + "throws.rar.tmp").size(), static_cast<std::size_t>(reports[0].done));
+  EXPECT_FALSE(probe::FileExists(dir + "throws.rar"));
+
+  probe::Reset();
+  const std::string url = probe::ArchiveUrl("/files/afterthrow?bytes=50000");
+  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
+  ASSERT_TRUE(probe::WaitForEnd());
+  EXPECT_EQ(probe::Reports().back().percent, 100);
   EXPECT_TRUE(probe::WaitIdle());
 }
 

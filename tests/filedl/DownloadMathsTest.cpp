@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -58,6 +59,55 @@ TEST(TakeNewPercent, ReportsEachNewPercentButHundred) {
   EXPECT_EQ(last, 100);
   EXPECT_TRUE(filedl::TakeNewPercent(last, 3));  // a new download starts low again
   EXPECT_TRUE(filedl::TakeNewPercent(last, 101));
+}
+
+TEST(ContentLength, OnlyPlainDecimalNumbersAreLengths) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"65536", 65536},
+      {" 2147483648 ", 2147483648u},
+      {"\t4294967295", 4294967295u},
+      {"4294967296", 4294967296u},  // beyond 32 bits: read, not wrapped
+      {"0000000000000000000000012", 12},
+      {"18446744073709551615", 18446744073709551615u},
+      {"18446744073709551616", std::nullopt},  // beyond 64 bits
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1 2", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(filedl::ContentLengthValue(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(ContentLength, TheFileMustFitTheThirtyTwoBitCounters) {
+  struct Case {
+    std::uint64_t length;
+    std::int64_t offset;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 0, true},
+      {2147483647u, 0, true},
+      {2147483648u, 0, false},
+      {4294967295u, 0, false},
+      {4294967296u, 0, false},
+      {2147482647u, 1000, true},
+      {2147482648u, 1000, false},  // fits alone, not with the offset
+      {0, 2147483647, true},
+      {0, 2147483648LL, false},  // a partial file of 2 GiB
+      {18446744073709551615u, 1, false},
+      {10, -1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(filedl::FitsDownloadCounters(c.length, c.offset), c.fits) << c.length << " + " << c.offset;
 }
 
 }  // namespace

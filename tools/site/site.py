@@ -24,9 +24,11 @@ plus "packs", "page_count" and "archive_bytes" in place of the options, and
 "page_delay" (seconds each catalogue page waits before it is served).
 Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
-Archive modes: normal, drop (close after K bytes of the announced N), stall
+Archive modes: normal, drop (close after K bytes of the announced N; a Range
+header is honoured in both), stall
 (send K bytes, then nothing for a long time), nolength (no Content-Length),
-error (404 with a body), norange (the whole body, a Range header ignored).
+error (404 with a body), norange (the whole body, a Range header ignored),
+slow (the whole body in pieces of "piece" bytes, "delay" seconds apart).
 """
 
 import argparse
@@ -299,7 +301,7 @@ def make_handler(site, scheme):
                 return self.reply(404, "<html>no such archive</html>")
             start = 0
             rng = self.headers.get("Range")
-            if rng and rng.startswith("bytes=") and mode == "normal":
+            if rng and rng.startswith("bytes=") and mode in ("normal", "drop"):
                 first = rng[len("bytes="):].split("-")[0]
                 if first.isdigit():
                     start = min(int(first), total)
@@ -320,8 +322,12 @@ def make_handler(site, scheme):
             if mode in ("drop", "stall"):
                 end = min(after, total)
             pos = start
+            piece = int(shape.get("piece", 16384)) if mode == "slow" else SLICE
             while pos < end:
-                n = min(end - pos, SLICE)
+                if mode == "slow" and pos > start:
+                    self.wfile.flush()
+                    time.sleep(float(shape.get("delay", 0.5)))
+                n = min(end - pos, piece)
                 self.wfile.write(site.body_bytes(seed, pos, pos + n))
                 pos += n
             self.wfile.flush()

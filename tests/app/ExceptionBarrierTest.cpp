@@ -1,0 +1,78 @@
+// An exception that escapes a window procedure's handler or a thread's work
+// fails that operation and nothing more: the program goes on and the same
+// operation works again afterwards. The exception is a failed allocation,
+// made to happen with this test program's own operator new.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include "FailingAllocation.h"
+#include "WindowTestSupport.h"
+#include "app/ControlAccess.h"
+#include "app/ControlIds.h"
+#include "app/MainWindow.h"
+#include "support/TestSite.h"
+
+using namespace windowtest;
+
+namespace {
+
+class ExceptionBarrier : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+    static MainWindow window;  // never destroyed: that ends the process
+    if (!MainWindow::Handle()) window.Create(SW_SHOW);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(testsite::Available());
+    ASSERT_NE(MainWindow::Handle(), nullptr);
+  }
+  const MainControls& c = MainWindow::Controls();
+};
+
+TEST_F(ExceptionBarrier, HandlerOfAWindowMessageFailsAloneAndTheWindowGoesOn) {
+  const std::string caption = controls::Text(c.按钮5);
+  failalloc::FailNextOn(GetCurrentThreadId());
+  // Its first step makes the page's address, an allocation.
+  SendMessageA(MainWindow::Handle(), WM_COMMAND, MAKEWPARAM(ID_打开网页, 0), 0);
+  EXPECT_TRUE(failalloc::Fired());
+
+  SendMessageA(c.按钮5, BM_CLICK, 0, 0);
+  EXPECT_NE(controls::Text(c.按钮5), caption) << "the window goes on handling its events";
+  SendMessageA(c.按钮5, BM_CLICK, 0, 0);
+  EXPECT_EQ(controls::Text(c.按钮5), caption);
+}
+
+TEST_F(ExceptionBarrier, AboutBoxThatCannotHoldTheWindowsBackIsNotShown) {
+  failalloc::FailNextOn(GetCurrentThreadId());
+  // The box first lists the windows it is to disable, from inside the
+  // system's enumeration: the list's first entry is an allocation.
+  SendMessageA(c.按钮4, BM_CLICK, 0, 0);
+  EXPECT_TRUE(failalloc::Fired());
+  EXPECT_EQ(FindTopLevel("TuvalenAboutWindow", GetCurrentProcessId()), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(MainWindow::Handle()));
+}
+
+TEST_F(ExceptionBarrier, CollectionThreadThatFailsEndsItsRunAndTheNextRunWorks) {
+  controls::SetText(c.组合框1, "1");
+  controls::SetText(c.组合框2, "2");
+  controls::SetText(c.标签2, "");
+  const int rowsBefore = controls::RowCount(c.超级列表框1);
+  failalloc::FailNextOffThread(GetCurrentThreadId());
+  SendMessageA(c.按钮1, BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([] { return failalloc::Fired(); }, 10000));
+  PumpUntil([] { return false; }, 1500);  // the summary of a run that went on would come now
+  EXPECT_FALSE(controls::Text(c.标签2).starts_with("采集到"));
+  EXPECT_EQ(controls::RowCount(c.超级列表框1), rowsBefore);
+
+  SendMessageA(c.按钮1, BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return controls::Text(c.标签2).starts_with("采集到"); }, 30000));
+  EXPECT_EQ(controls::RowCount(c.超级列表框1), rowsBefore + 40);
+}
+
+}  // namespace

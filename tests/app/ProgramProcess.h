@@ -1,0 +1,37 @@
+// The real program started as a process of its own, driven from this one
+// through window messages, as another program on the desktop would.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace windowtest {
+
+class Program {
+ public:
+  explicit Program(const std::string& path);
+  ~Program();  // ends the program if it still runs
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return started_; }
+  DWORD Id() const { return process_.dwProcessId; }
+  bool Running() const;
+  // The main window, waited for up to 15 s; null when it did not appear.
+  HWND MainWindow();
+  // The exit code once the program ended, waited for up to `timeoutMs`;
+  // 0xDEAD when it is still running.
+  DWORD ExitCode(DWORD timeoutMs = 15000);
+
+ private:
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
+// A control of the main window by its identifier (group box children included).
+HWND MainControl(HWND main, int id);
+// A control's text, read through the message (as another process may).
+std::string ControlText(HWND control);
+
+}  // namespace windowtest

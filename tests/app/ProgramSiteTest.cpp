@@ -1,0 +1,203 @@
+// The real program as a process of its own, with the test site's host: what
+// other programs on the desktop can do to it, the shell's "open" of
+// "打开网页", and quitting in the middle of a transfer.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "ProgramProcess.h"
+#include "WindowTestSupport.h"
+#include "app/ControlIds.h"
+#include "support/TestFiles.h"
+#include "support/TestSite.h"
+
+using namespace windowtest;
+
+namespace {
+
+// A path as the build names it ("Z:" and slashes) in the Windows form.
+std::string WindowsPath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+const std::string PROGRAM = WindowsPath(TUVALEN_SITE_PROGRAM_EXE);
+const std::string RECORDER = WindowsPath(URL_RECORDER_EXE);
+
+// The directory of the program under test, with a trailing backslash.
+std::string ProgramDirectory() { return PROGRAM.substr(0, PROGRAM.rfind('\\') + 1); }
+
+// The size of a file, also while another process holds it open without sharing.
+long long FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void RemoveDownloads() {
+  const std::string directory = ProgramDirectory() + "图标下载目录";
+  WIN32_FIND_DATAA found{};
+  HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do DeleteFileA((directory + "\\" + found.cFileName).c_str());
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryA(directory.c_str());
+}
+
+// Sets the page range, clicks the collect button and waits for its summary.
+std::string Collect(HWND main, const char* x, const char* y) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(MainControl(main, ID_组合框1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(x), SMTO_NORMAL,
+                      5000, &ignored);
+  SendMessageTimeoutA(MainControl(main, ID_组合框2), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(y), SMTO_NORMAL,
+                      5000, &ignored);
+  PostMessageA(MainControl(main, ID_按钮1), BM_CLICK, 0, 0);
+  HWND label = MainControl(main, ID_标签2);
+  std::string summary;
+  PumpUntil(
+      [&] {
+        summary = ControlText(label);
+        return summary.starts_with("采集到");
+      },
+      30000);
+  return summary;
+}
+
+class ProgramWithSite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsite::Available());
+    testsite::SetFixture(u8"{}");
+    testsite::ClearLog();
+    RemoveDownloads();
+  }
+  void TearDown() override {
+    testsite::SetFixture(u8"{}");
+    RemoveDownloads();
+  }
+};
+
+// The private message that wakes the main thread for a worker's request can
+// come from any program. Sent or posted with any values, it runs nothing: an
+// address of a function that exists in every process (ExitProcess) included.
+TEST_F(ProgramWithSite, ForeignRunRequestsRunNothingAndTheCollectionStillWorks) {
+  Program program(PROGRAM);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+
+  const auto exitProcess =
+      reinterpret_cast<WPARAM>(GetProcAddress(GetModuleHandleA("kernel32"), "ExitProcess"));
+  const std::pair<WPARAM, LPARAM> values[] = {{exitProcess, 77},
+                                              {0, 0},
+                                              {1, 2},
+                                              {static_cast<WPARAM>(-1), static_cast<LPARAM>(-1)},
+                                              {0x41414140, 0x42424242},
+                                              {reinterpret_cast<WPARAM>(main), 0}};
+  for (const auto& [w, l] : values) {
+    PostMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, w, l);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(main, WM_APP_RUN_ON_MAIN_THREAD, w, l, SMTO_NORMAL, 5000, &result);
+    ASSERT_TRUE(program.Running()) << "ended with " << program.ExitCode(0) << " after wParam " << w;
+  }
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+      << "the window stopped answering";
+
+  // The collection's rows reach the list through the same request path.
+  EXPECT_EQ(Collect(main, "1", "2"), "采集到40个压缩包");
+  EXPECT_EQ(SendMessageA(MainControl(main, ID_超级列表框1), LVM_GETITEMCOUNT, 0, 0), 40);
+  EXPECT_EQ(testsite::LogOf("/tubiao/index").size(), 1u);
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// Quitting ends the process at once with code 0, whatever runs: the partial
+// ".tmp" file of the running transfer stays as it was, and nothing is put in
+// place.
+TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFile) {
+  testsite::SetFixture(
+      u8R"({"pages": {"1": [["5001", "退出时的包"]]},
+      "archives": {"5001/telecom": {"bytes": 100000, "mode": "stall", "after": 16384, "stall": 30}}})");
+  Program program(PROGRAM);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(Collect(main, "1", "2"), "采集到1个压缩包");
+
+  PostMessageA(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+  const std::string partial = ProgramDirectory() + "图标下载目录\\退出时的包.rar.tmp";
+  ASSERT_TRUE(PumpUntil([&] { return FileSize(partial) == 16384; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return ControlText(MainControl(main, ID_标签2)) == "全部下载1/1"; }, 5000));
+
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_退出, 0), 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_EQ(testfiles::FileBytes(partial).size(), 16384u);
+  EXPECT_FALSE(testfiles::PathExists(ProgramDirectory() + "图标下载目录\\退出时的包.rar"));
+}
+
+// Makes the URL recorder the shell's handler of https URLs for as long as it
+// lives, then puts the handler that was there back.
+class HttpsHandler {
+ public:
+  explicit HttpsHandler(const std::string& command) {
+    RegCreateKeyExA(HKEY_CLASSES_ROOT, KEY, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
+                    nullptr);
+    char old[1024] = {};
+    DWORD size = sizeof old;
+    hadValue_ = RegQueryValueExA(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) ==
+                ERROR_SUCCESS;
+    old_ = old;
+    set_ = RegSetValueExA(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                          static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
+  }
+  ~HttpsHandler() {
+    if (hadValue_)
+      RegSetValueExA(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
+                     static_cast<DWORD>(old_.size() + 1));
+    else
+      RegDeleteValueA(key_, nullptr);
+    RegCloseKey(key_);
+  }
+  bool Set() const { return set_; }
+
+ private:
+  static constexpr const char* KEY = "https\\shell\\open\\command";
+  HKEY key_ = nullptr;
+  bool hadValue_ = false;
+  bool set_ = false;
+  std::string old_;
+};
+
+TEST_F(ProgramWithSite, OpenWebPageHandsTheFirstCataloguePageToTheShellInANormalWindow) {
+  const std::string& recorder = RECORDER;
+  const std::string record = recorder.substr(0, recorder.rfind('\\') + 1) + "opened-url.txt";
+  DeleteFileA(record.c_str());
+  HttpsHandler handler("\"" + recorder + "\" \"%1\"");
+  ASSERT_TRUE(handler.Set());
+
+  Program program(PROGRAM);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_打开网页, 0), 0);
+  ASSERT_TRUE(PumpUntil([&] { return testfiles::FileBytes(record).ends_with("\n"); }, 15000));
+
+  const std::string expected = "\"" + recorder + "\" \"https://" + testsite::HttpsHost() +
+                               "/tubiao/index.html\"\n" + std::to_string(SW_SHOWNORMAL) + "\n";
+  EXPECT_EQ(testfiles::FileBytes(record), expected);
+  DeleteFileA(record.c_str());
+  EXPECT_TRUE(program.Running()) << "the program goes on after opening the page";
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+}  // namespace
