@@ -24,10 +24,3 @@ enum ControlId : int {
   ID_关于图片框1 = 3001,
   ID_关于标签1 = 3002,
 };
-
-// Private messages of MainWindow.
-enum PrivateMessage : unsigned {
-  // Serve the requests queued by controls::RunOnMainThread. Its parameters are
-  // not looked at: any program can send it.
-  WM_APP_RUN_ON_MAIN_THREAD = 0x8000 + 1,  // WM_APP + 1
-};

@@ -7,39 +7,29 @@
 
 #include "app/AboutWindow.h"
 #include "app/ChildControls.h"
-#include "app/ControlAccess.h"
 #include "app/ControlIds.h"
-#include "app/Globals.h"
-#include "app/SiteHost.h"
-#include "app/Startup.h"
+#include "app/ProgramExit.h"
+#include "catalogue/CataloguePages.h"
 #include "catalogue/CollectCatalogue.h"
 #include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
 #include "skin/SkinAttach.h"
 #include "text/Text.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+#include "ui/ListColumns.h"
+#include "ui/PrivateMessages.h"
+#include "ui/SiteAddress.h"
 
 namespace {
 
-MainWindow* g_mainWindowInstance = nullptr;
-MainControls g_mainControls;
-
 constexpr UINT_PTR LIST_SUBCLASS_ID = 1;
-
-struct Column {
-  const char* header;
-  int width;
-};
-constexpr Column LIST_COLUMNS[] = {{"序号", 50}, {"编号", 200}, {"标题", 200}, {"状态", 100}};
 
 }  // namespace
 
 MainWindow::~MainWindow() {
   if (主菜单) DestroyMenu(主菜单);
 }
-
-const MainControls& MainWindow::Controls() { return g_mainControls; }
-
-HWND MainWindow::Handle() { return g_mainWindowInstance ? g_mainWindowInstance->Window() : nullptr; }
 
 bool MainWindow::Create(int showCommand) {
   if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 50,
@@ -53,9 +43,9 @@ bool MainWindow::Create(int showCommand) {
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      g_mainWindowInstance = this;
+      ui::RegisterMainWindow(Window());
       SkinWindow(Window());  // the skin comes first, before the controls
-      CreateControls();
+      ui::RegisterMainControls(CreateControls());
       FillPageLists();
       return 0;
     case WM_COMMAND:
@@ -74,29 +64,26 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndProgram(0);
       return 0;
     case WM_NCDESTROY:
-      if (g_mainWindowInstance == this) {
-        g_mainWindowInstance = nullptr;
-        g_mainControls = {};
-      }
+      ui::UnregisterMainWindow(Window());
       break;
   }
   return DefWindowProcA(Window(), message, wParam, lParam);
 }
 
-void MainWindow::CreateControls() {
+MainControls MainWindow::CreateControls() {
   HWND window = Window();
-  MainControls& c = g_mainControls;
+  MainControls c;
   c.超级列表框1 =
       CreateChild(window, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
                   ID_超级列表框1, 8, 8, 560, 456);
   SendMessageA(c.超级列表框1, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  for (int i = 0; i < static_cast<int>(std::size(LIST_COLUMNS)); ++i) {
+  for (const ColumnHeading& heading : LIST_COLUMNS) {
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<char*>(LIST_COLUMNS[i].header);
-    column.cx = LIST_COLUMNS[i].width;
-    column.iSubItem = i;
-    SendMessageA(c.超级列表框1, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    column.pszText = const_cast<char*>(heading.header);
+    column.cx = heading.width;
+    column.iSubItem = heading.column;
+    SendMessageA(c.超级列表框1, LVM_INSERTCOLUMNA, heading.column, reinterpret_cast<LPARAM>(&column));
   }
   SetWindowSubclass(c.超级列表框1, &MainWindow::ListProcedure, LIST_SUBCLASS_ID,
                     reinterpret_cast<DWORD_PTR>(this));
@@ -152,13 +139,14 @@ void MainWindow::CreateControls() {
   AppendMenuA(主菜单, MF_STRING, ID_下载单个, "下载单个");
   AppendMenuA(主菜单, MF_STRING, ID_退出, "退出");
   AppendMenuA(主菜单, MF_STRING, ID_打开网页, "打开网页");
+  return c;
 }
 
 void MainWindow::FillPageLists() {
   for (int n = 1; n <= PAGE_CHOICES; ++n) {
     std::string number = text::DecimalText(n);
-    SendMessageA(g_mainControls.组合框1, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
-    SendMessageA(g_mainControls.组合框2, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
+    SendMessageA(ui::Controls().组合框1, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
+    SendMessageA(ui::Controls().组合框2, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
   }
 }
 
@@ -195,7 +183,7 @@ void MainWindow::OnDownloadAllClicked() { DownloadAll(); }
 void MainWindow::OnDownloadSingleChosen() { DownloadSelectedPack(); }
 
 void MainWindow::OnPauseToggle() {
-  HWND button = g_mainControls.按钮5;
+  HWND button = ui::Controls().按钮5;
   char caption[64] = {};
   GetWindowTextA(button, caption, sizeof caption);
   if (std::string(caption) == "暂停下载") {
@@ -213,7 +201,7 @@ void MainWindow::OnShowAbout() {
 }
 
 void MainWindow::OnOpenWebPage() {
-  std::string firstPage = std::string("https://") + SITE_HOST + "/tubiao/index.html";
+  const std::string firstPage = CataloguePageAddress(SITE_HOST, 1);
   ShellExecuteA(nullptr, "open", firstPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -240,7 +228,7 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
 }
 
 bool MainWindow::ShowListMenu() {
-  if (controls::SelectedRow(g_mainControls.超级列表框1) == -1) return false;
+  if (controls::SelectedRow(ui::Controls().超级列表框1) == -1) return false;
   POINT at{};
   GetCursorPos(&at);
   int chosen = TrackPopupMenu(主菜单, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,

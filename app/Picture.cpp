@@ -4,38 +4,11 @@
 #include <wrl/client.h>
 
 #include "resources/Embedded.h"
+#include "win/ComScope.h"
 
 using Microsoft::WRL::ComPtr;
 
-PictureBitmap& PictureBitmap::operator=(PictureBitmap&& other) noexcept {
-  if (this != &other) {
-    if (bitmap_) DeleteObject(bitmap_);
-    bitmap_ = other.bitmap_;
-    other.bitmap_ = nullptr;
-  }
-  return *this;
-}
-
-PictureBitmap::~PictureBitmap() {
-  if (bitmap_) DeleteObject(bitmap_);
-}
-
 namespace {
-
-// COM for this thread for as long as the decoding takes; balanced only when
-// this call initialised it.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT result_;
-};
 
 ComPtr<IWICBitmapSource> DecodeScaled(IWICImagingFactory* factory, int width, int height) {
   ComPtr<IWICStream> stream;
@@ -66,7 +39,7 @@ ComPtr<IWICBitmapSource> DecodeScaled(IWICImagingFactory* factory, int width, in
 
 PictureBitmap LoadPicture(int width, int height) {
   if (width <= 0 || height <= 0) return {};
-  ComScope com;
+  const win::ComScope com;  // for as long as the decoding takes
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(
           CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))

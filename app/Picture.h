@@ -5,22 +5,10 @@
 
 #include <windows.h>
 
-class PictureBitmap {
- public:
-  PictureBitmap() = default;
-  explicit PictureBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-  PictureBitmap(PictureBitmap&& other) noexcept : bitmap_(other.bitmap_) { other.bitmap_ = nullptr; }
-  PictureBitmap& operator=(PictureBitmap&& other) noexcept;
-  PictureBitmap(const PictureBitmap&) = delete;
-  PictureBitmap& operator=(const PictureBitmap&) = delete;
-  ~PictureBitmap();
+#include "win/UniqueHandle.h"
 
-  HBITMAP get() const { return bitmap_; }
-  explicit operator bool() const { return bitmap_ != nullptr; }
-
- private:
-  HBITMAP bitmap_ = nullptr;
-};
+// A decoded picture: a GDI bitmap, deleted with its owner.
+using PictureBitmap = win::UniqueHandle<HBITMAP, win::CloseWith<DeleteObject>>;
 
 // The embedded picture scaled to width x height; empty when it cannot be decoded.
 PictureBitmap LoadPicture(int width, int height);

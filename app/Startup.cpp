@@ -9,15 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "filedl/FileDownloader.h"
+#include "app/ProgramExit.h"
 #include "skin/SkinAttach.h"
-#include "text/RunDirectory.h"
+#include "ui/Globals.h"
+#include "win/RunDirectory.h"
 
 namespace {
-
-bool g_globalsReleased = false;
 
 void InitialiseRuntime() {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
@@ -78,16 +76,4 @@ int RunProgram(int showCommand) {
     DispatchMessageA(&message);
   }
   return 0;
-}
-
-void ReleaseGlobals() {
-  if (g_globalsReleased) return;
-  g_globalsReleased = true;
-  SkinRelease();  // the library's image stays mapped until the process ends
-  ReleaseDownloadTarget();
-}
-
-void EndProgram(int code) {
-  ReleaseGlobals();
-  ExitProcess(static_cast<UINT>(code));
 }

@@ -1,4 +1,5 @@
-// The process: start-up, the message loop and the one way out.
+// The process: start-up and the message loop. The one way out is in
+// ProgramExit.h.
 #pragma once
 
 // The exit code of a start-up whose main window could not be created.
@@ -8,10 +9,3 @@ inline constexpr int STARTUP_FAILED = 1;
 // loop; returns 0 when the loop ends. When the main window cannot be created
 // it gives back what start-up took and returns STARTUP_FAILED at once.
 int RunProgram(int showCommand);
-
-// The exit routine: registered during start-up, runs once, on the main thread.
-void ReleaseGlobals();
-
-// Runs ReleaseGlobals, then ends the process with `code`. Threads still
-// running end with the process, without notice.
-[[noreturn]] void EndProgram(int code);

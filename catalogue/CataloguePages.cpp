@@ -1,12 +1,11 @@
 #include "catalogue/CataloguePages.h"
 
 #include "text/Text.h"
+#include "ui/SiteAddress.h"
 
 std::string CataloguePageAddress(std::string_view host, std::int64_t page) {
-  std::string address = "https://";
-  address.append(host);
-  if (page == 1) return address + "/tubiao/index.html";
-  return address + "/tubiao/index_" + text::DecimalText(page) + ".html";
+  if (page == 1) return SiteAddress("/tubiao/index.html", host);
+  return SiteAddress("/tubiao/index_" + text::DecimalText(page) + ".html", host);
 }
 
 std::string PackLinkPattern(std::string_view host) {

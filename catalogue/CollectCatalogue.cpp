@@ -3,16 +3,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
-#include "app/MainWindow.h"
-#include "app/SiteHost.h"
 #include "catalogue/CataloguePages.h"
-#include "catalogue/StartThread.h"
 #include "http/WebFetch.h"
 #include "regex/RegexObject.h"
 #include "text/CodePage.h"
 #include "text/Text.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+#include "ui/ListColumns.h"
+#include "ui/MainControls.h"
+#include "ui/SiteAddress.h"
+#include "win/StartThread.h"
+#include "win/UniqueHandle.h"
 
 namespace {
 
@@ -34,14 +36,14 @@ void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
 // g_rowBase together.
 void AppendPackRowsNow(void* context) {
   const auto& packs = *static_cast<const std::vector<PackRow>*>(context);
-  HWND list = MainWindow::Controls().超级列表框1;
+  HWND list = ui::Controls().超级列表框1;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   for (const PackRow& pack : packs) {
     int row = controls::AppendRow(list, text::DecimalText(static_cast<std::int64_t>(g_rowBase) + 1));
     if (row < 0) break;
-    controls::SetCellText(list, row, 1, pack.id);
-    controls::SetCellText(list, row, 2, pack.name);
-    controls::SetCellText(list, row, 3, "未下载");
+    controls::SetCellText(list, row, COLUMN_PACK_ID, pack.id);
+    controls::SetCellText(list, row, COLUMN_PACK_NAME, pack.name);
+    controls::SetCellText(list, row, COLUMN_STATUS, "未下载");
     g_rowBase += 1;
   }
   if (!GetPropA(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
@@ -62,7 +64,7 @@ namespace {
 
 void RunCollection() {
   RegexObject regex;  // one engine owner per run, on this thread
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
   controls::SetText(c.标签2, "开始采集");
   std::int64_t last = text::IntegerValue(controls::Text(c.组合框2));
   std::int64_t first = text::IntegerValue(controls::Text(c.组合框1));
@@ -94,5 +96,5 @@ DWORD WINAPI CollectCatalogue(void*) {
 
 void StartCollection() {
   // Nobody waits for a run; its handle is not needed.
-  if (HANDLE thread = StartThread(CollectCatalogue)) CloseHandle(thread);
+  const win::KernelHandle run(StartThread(CollectCatalogue));
 }

@@ -2,7 +2,7 @@
 // pages X to Y-1 on a thread of its own and appends a row per pack.
 //
 // Every control access of the collection thread is a synchronous message to
-// the main thread (app/ControlAccess.h). Runs started by several clicks may
+// the main thread (ui/ControlAccess.h). Runs started by several clicks may
 // overlap; a page's rows are appended, filled and counted in g_rowBase as one
 // step on the main thread (AppendPackRows), so a row always holds the four
 // cells of one match and g_rowBase counts every row.

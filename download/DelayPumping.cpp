@@ -3,29 +3,15 @@
 #include <windows.h>
 
 #include "download/DelayTime.h"
-#include "filedl/Handles.h"
+#include "win/MessagePump.h"
+#include "win/UniqueHandle.h"
 
 namespace {
 
 // Every wake reason: keys, mouse moves and buttons, posted messages, timer
-// messages, paint, sent messages, hot keys.
-constexpr DWORD WAKE_MASK = 0xFF;
-
-// Dispatches what waits in this thread's queue, leaving a quit message for
-// the message loop.
-void DispatchWaitingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) break;
-    if (message.message == WM_QUIT) {
-      // A quit message came first after all: put it back for the loop.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+// messages, paint, sent messages, hot keys (raw input is not asked for).
+constexpr DWORD WAKE_MASK =
+    QS_KEY | QS_MOUSE | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_SENDMESSAGE | QS_HOTKEY;
 
 // Waits until the tick count reaches `end`, dispatching messages meanwhile.
 void PumpUntilTick(ULONGLONG end) {
@@ -33,7 +19,7 @@ void PumpUntilTick(ULONGLONG end) {
     const ULONGLONG left = end - now;
     const DWORD timeout = left >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(left);
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, WAKE_MASK) == WAIT_OBJECT_0)
-      DispatchWaitingMessages();
+      win::DispatchWaitingMessages();
   }
 }
 
@@ -41,7 +27,7 @@ void PumpUntilTick(ULONGLONG end) {
 
 bool DelayPumping(std::int32_t interval, std::int64_t unit) {
   const ULONGLONG start = GetTickCount64();
-  filedl::KernelHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
+  win::KernelHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
   LARGE_INTEGER due{};
   due.QuadPart = download::DueTime(interval, unit);
   if (!timer || !SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) {
@@ -57,7 +43,7 @@ bool DelayPumping(std::int32_t interval, std::int64_t unit) {
       PumpUntilTick(start + download::WaitMilliseconds(interval, unit));
       break;
     }
-    DispatchWaitingMessages();
+    win::DispatchWaitingMessages();
   }
   return true;
 }

@@ -3,7 +3,8 @@
 // The wait is measured by a one-shot waitable timer; meanwhile
 // MsgWaitForMultipleObjects wakes for every kind of input (keys, mouse, posted
 // and sent messages, timers, paint, hot keys) and the messages are dispatched
-// as the message loop would. No processor time is used while nothing happens.
+// as the message loop would (win/MessagePump.h; a quit message stays for the
+// message loop). No processor time is used while nothing happens.
 #pragma once
 
 #include <cstdint>

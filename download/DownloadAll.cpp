@@ -1,22 +1,24 @@
 #include "download/DownloadAll.h"
 
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
-#include "app/MainWindow.h"
 #include "download/DelayPumping.h"
 #include "download/DownloadPack.h"
 #include "download/PackTexts.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+#include "ui/ListColumns.h"
+#include "ui/MainControls.h"
 
 namespace {
 
 PackStart StartPack(HWND list, int row, PackTicket& ticket) {
-  return DownloadPack(controls::CellText(list, row, 1), controls::CellText(list, row, 2) + ".rar", &ticket);
+  return DownloadPack(controls::CellText(list, row, COLUMN_PACK_ID),
+                      controls::CellText(list, row, COLUMN_PACK_NAME) + ".rar", &ticket);
 }
 
 }  // namespace
 
 void DownloadAll() {
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
   HWND list = c.超级列表框1;
   // Rows a collection adds meanwhile are not part of this run.
   const int count = controls::RowCount(list);
@@ -24,7 +26,7 @@ void DownloadAll() {
     const int row = position - 1;
     controls::SetText(c.标签2, download::QueueCaption(position, count));
     g_currentRow = row;
-    controls::SetCellText(list, row, 3, "正在下载");
+    controls::SetCellText(list, row, COLUMN_STATUS, "正在下载");
     PackTicket ticket;
     PackStart start = StartPack(list, row, ticket);
     // Refused only because another transfer holds the downloader (a single
@@ -38,8 +40,8 @@ void DownloadAll() {
     // g_currentRow is read at each look: a single download chosen meanwhile
     // moves the wait to its row. A pack that did not start, or whose transfer
     // ended without completing, is given up and keeps its status.
-    while (start == PackStart::STARTED && controls::CellText(list, g_currentRow, 3) != "下载完成" &&
-           !PackTransferEnded(ticket))
+    while (start == PackStart::STARTED &&
+           controls::CellText(list, g_currentRow, COLUMN_STATUS) != "下载完成" && !PackTransferEnded(ticket))
       DelayPumping(STATUS_POLL_MS);
     if (g_paused == 1)
       while (g_paused != 0) DelayPumping(PAUSE_POLL_MS);

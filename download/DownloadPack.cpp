@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include "app/Globals.h"
-#include "download/DirectoryExists.h"
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
 #include "filedl/FileDownloader.h"
-#include "text/RunDirectory.h"
+#include "ui/Globals.h"
+#include "win/DirectoryExists.h"
+#include "win/RunDirectory.h"
 
 std::string DownloadDirectory() { return RunDirectory() + "\\" + DOWNLOAD_DIR_NAME + "\\"; }
 

@@ -1,21 +1,19 @@
 #include "download/FindDownloadLink.h"
 
-#include "app/ControlAccess.h"
-#include "app/MainWindow.h"
-#include "app/SiteHost.h"
 #include "download/PackTexts.h"
 #include "http/WebFetch.h"
 #include "regex/RegexObject.h"
 #include "text/CodePage.h"
+#include "ui/ControlAccess.h"
+#include "ui/MainControls.h"
+#include "ui/SiteAddress.h"
 
-std::string DetailPageAddress(const std::string& packId) {
-  return std::string("https://") + SITE_HOST + "/tubiao/" + packId + ".htm";
-}
+std::string DetailPageAddress(const std::string& packId) { return SiteAddress("/tubiao/" + packId + ".htm"); }
 
 std::string FindDownloadLink(const std::string& packId) {
   RegexObject regex;  // initialises COM on this thread first
   const std::string page = text::Utf8PageText(WebFetch(DetailPageAddress(packId)));
-  const bool telecom = controls::IsChecked(MainWindow::Controls().单选框电信);
+  const bool telecom = controls::IsChecked(ui::Controls().单选框电信);
   regex.Search(telecom ? TELECOM_LINK_PATTERN : UNICOM_LINK_PATTERN, page);
   if (regex.MatchCount() < 1) return {};
   return download::LinkFromCapture(regex.SubMatchText(1, 1));

@@ -4,9 +4,10 @@
 #include <atomic>
 #include <utility>
 
-#include "app/ControlAccess.h"
-#include "app/MainWindow.h"
 #include "download/PackTexts.h"
+#include "ui/ControlAccess.h"
+#include "ui/ListColumns.h"
+#include "ui/MainControls.h"
 
 namespace {
 
@@ -50,9 +51,10 @@ constexpr auto SLOT_CALLBACKS = MakeCallbacks(std::make_integer_sequence<int, SL
 
 std::int32_t ReportPackProgress(int row, std::int32_t total, std::int32_t done, std::int32_t percent,
                                 std::int32_t) {
-  HWND list = MainWindow::Controls().超级列表框1;
-  controls::SetCellText(list, row, 3, download::ProgressText(percent));
-  if (download::IsCompletionReport(total, done, percent)) controls::SetCellText(list, row, 3, "下载完成");
+  HWND list = ui::Controls().超级列表框1;
+  controls::SetCellText(list, row, COLUMN_STATUS, download::ProgressText(percent));
+  if (download::IsCompletionReport(total, done, percent))
+    controls::SetCellText(list, row, COLUMN_STATUS, "下载完成");
   return 1;
 }
 

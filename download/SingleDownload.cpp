@@ -1,18 +1,20 @@
 #include "download/SingleDownload.h"
 
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
-#include "app/MainWindow.h"
 #include "download/DownloadPack.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+#include "ui/ListColumns.h"
+#include "ui/MainControls.h"
 
 void DownloadSelectedPack() {
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
   controls::SetText(c.标签2, "开始下载");
   // The menu is offered only over a selection, which it reads before the
   // list view sees the press.
   int row = controls::SelectedRow(c.超级列表框1);
   if (row < 0) return;
-  controls::SetCellText(c.超级列表框1, row, 3, "正在下载");
+  controls::SetCellText(c.超级列表框1, row, COLUMN_STATUS, "正在下载");
   g_currentRow = row;
-  DownloadPack(controls::CellText(c.超级列表框1, row, 1), controls::CellText(c.超级列表框1, row, 2) + ".rar");
+  DownloadPack(controls::CellText(c.超级列表框1, row, COLUMN_PACK_ID),
+               controls::CellText(c.超级列表框1, row, COLUMN_PACK_NAME) + ".rar");
 }

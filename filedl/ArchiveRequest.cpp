@@ -1,6 +1,6 @@
 #include "filedl/ArchiveRequest.h"
 
-#include "filedl/Handles.h"
+#include "win/InternetHandle.h"
 
 namespace filedl {
 
@@ -28,11 +28,11 @@ HINTERNET OpenArchiveRequest(HINTERNET internet, const std::string& url, const s
   if (object.empty()) object.push_back('/');
   if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
 
-  InternetHandle connection(
+  win::InternetHandle connection(
       InternetConnectA(internet, host.c_str(), parts.nPort, user.empty() ? nullptr : user.c_str(),
                        password.empty() ? nullptr : password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return nullptr;
-  InternetHandle request(
+  win::InternetHandle request(
       HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0));
   if (!request) return nullptr;
   InternetSetOptionA(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeoutMs,

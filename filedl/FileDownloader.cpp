@@ -8,10 +8,11 @@
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
-#include "filedl/Handles.h"
 #include "filedl/ReadWithTimeout.h"
-#include "text/RunDirectory.h"
 #include "text/Text.h"
+#include "win/InternetHandle.h"
+#include "win/RunDirectory.h"
+#include "win/StartThread.h"
 
 std::atomic<HANDLE> g_downloadFile{nullptr};
 HINTERNET g_downloadInternet = nullptr;
@@ -44,7 +45,7 @@ std::optional<std::uint64_t> ObtainLength(HINTERNET internet, const std::string&
                                           const std::string& headers, std::int32_t attempts,
                                           DWORD receiveTimeoutMs, DWORD& status) {
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
-    filedl::InternetHandle request(
+    win::InternetHandle request(
         filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs));
     if (!request) return std::nullopt;
     status = 0;
@@ -71,14 +72,14 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   const DWORD access = (connection & INTERNET_CONNECTION_PROXY)
                            ? INTERNET_OPEN_TYPE_PRECONFIG
                            : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
-  filedl::InternetHandle internet(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
+  win::InternetHandle internet(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
   if (!internet) return false;
 
   g_downloadTarget = filedl::CompleteTargetPath(path, url, RunDirectory());
   const std::string temporary = filedl::TemporaryPathOf(g_downloadTarget);
-  filedl::KernelHandle file(
-      filedl::OwnFile(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                  resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  win::KernelHandle file(
+      win::OwnFile(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                               resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file) return false;
   LARGE_INTEGER offset{};
   if (resume) {
@@ -119,14 +120,13 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   g_downloadInternet = internet.release();
   file.release();
   auto start = std::make_unique<TransferStart>(TransferStart{offset.QuadPart, chunkTimeLimitSeconds});
-  const HANDLE thread = CreateThread(nullptr, 0, TransferWorker, start.get(), 0, nullptr);
-  if (thread == nullptr) {
+  const win::KernelHandle thread(StartThread(TransferWorker, start.get()));
+  if (!thread) {
     CloseDownload();
     return false;
   }
   static_cast<void>(start.release());  // the transfer thread owns it now
   running.handedOver = true;
-  CloseHandle(thread);
   return true;
 }
 

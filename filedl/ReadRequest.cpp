@@ -2,20 +2,16 @@
 
 #include <cstring>
 
+#include "text/LittleEndian.h"
+
 namespace filedl {
 namespace {
 
 template <typename T>
-void PutLittleEndian(std::vector<unsigned char>& out, T value) {
-  auto bits = static_cast<std::uint64_t>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-}
-
-template <typename T>
-T GetLittleEndian(const unsigned char* bytes) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-  return static_cast<T>(bits);
+void Append(std::vector<unsigned char>& out, T value) {
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T));
+  WriteLittleEndian(out.data() + at, static_cast<std::uint64_t>(value), sizeof(T));
 }
 
 }  // namespace
@@ -23,10 +19,10 @@ T GetLittleEndian(const unsigned char* bytes) {
 std::vector<unsigned char> EncodeReadRequest(const ReadRequest& request, std::string_view tag) {
   std::vector<unsigned char> out(tag.begin(), tag.end());
   out.push_back(0);
-  PutLittleEndian(out, request.request);
-  PutLittleEndian(out, request.buffer);
-  PutLittleEndian(out, static_cast<std::uint32_t>(request.capacity));
-  PutLittleEndian(out, request.bytesRead);
+  Append(out, request.request);
+  Append(out, request.buffer);
+  Append(out, static_cast<std::uint32_t>(request.capacity));
+  Append(out, request.bytesRead);
   return out;
 }
 
@@ -40,13 +36,13 @@ std::optional<ReadRequest> DecodeReadRequest(const unsigned char* bytes, std::si
   if (size < READ_REQUEST_SIZE) return std::nullopt;
   const unsigned char* p = zero + 1;
   ReadRequest request;
-  request.request = GetLittleEndian<std::uintptr_t>(p);
+  request.request = ReadLittleEndian<std::uintptr_t>(p);
   p += sizeof(std::uintptr_t);
-  request.buffer = GetLittleEndian<std::uintptr_t>(p);
+  request.buffer = ReadLittleEndian<std::uintptr_t>(p);
   p += sizeof(std::uintptr_t);
-  request.capacity = static_cast<std::int32_t>(GetLittleEndian<std::uint32_t>(p));
+  request.capacity = static_cast<std::int32_t>(ReadLittleEndian<std::uint32_t>(p));
   p += 4;
-  request.bytesRead = GetLittleEndian<std::uintptr_t>(p);
+  request.bytesRead = ReadLittleEndian<std::uintptr_t>(p);
   return request;
 }
 

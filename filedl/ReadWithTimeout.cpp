@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
-#include "filedl/Handles.h"
-#include "filedl/MessageQueue.h"
+#include "win/MessagePump.h"
+#include "win/StartThread.h"
+#include "win/UniqueHandle.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ struct Staging {
 void WaitForReader(HANDLE reader, DWORD limitMs) {
   for (;;) {
     const DWORD woken = MsgWaitForMultipleObjects(1, &reader, FALSE, limitMs, QS_ALLEVENTS);
-    filedl::DispatchWaitingMessages();
+    win::DispatchWaitingMessages();
     if (woken != WAIT_OBJECT_0 + 1) return;
   }
 }
@@ -74,29 +76,29 @@ DWORD LimitInMilliseconds(std::int32_t seconds) {
 
 }  // namespace filedl
 
-IStream* WriteReadRequest(const filedl::ReadRequest& request, std::string_view tag) {
-  IStream* stream = nullptr;
+using Microsoft::WRL::ComPtr;
+
+ComPtr<IStream> WriteReadRequest(const filedl::ReadRequest& request, std::string_view tag) {
+  ComPtr<IStream> stream;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
   const auto bytes = filedl::EncodeReadRequest(request, tag);
   ULONG written = 0;
   if (FAILED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) ||
-      written != bytes.size()) {
-    stream->Release();
+      written != bytes.size())
     return nullptr;
-  }
   return stream;
 }
 
 namespace {
 
-DWORD ReadRecordedRequest(IStream* stream) {
+DWORD ReadRecordedRequest(ComPtr<IStream> stream) {
   // Room for the record and more, so a longer tag is seen to be longer.
   unsigned char record[64] = {};
   ULONG got = 0;
   const LARGE_INTEGER start{};
   const bool read = SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
                     SUCCEEDED(stream->Read(record, sizeof record, &got));
-  stream->Release();
+  stream.Reset();  // not held through a read that may block
   if (!read) return 0;
   const auto request = filedl::DecodeReadRequest(record, got);
   if (!request || request->capacity < 0) return 0;
@@ -109,8 +111,10 @@ DWORD ReadRecordedRequest(IStream* stream) {
 }  // namespace
 
 DWORD WINAPI ReaderThread(LPVOID parameter) {
+  ComPtr<IStream> stream;
+  stream.Attach(static_cast<IStream*>(parameter));
   try {
-    return ReadRecordedRequest(static_cast<IStream*>(parameter));
+    return ReadRecordedRequest(std::move(stream));
   } catch (...) {
     return 0;  // a failed read
   }
@@ -126,13 +130,11 @@ bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std
   record.buffer = reinterpret_cast<std::uintptr_t>(staging->bytes.get());
   record.capacity = capacity;
   record.bytesRead = reinterpret_cast<std::uintptr_t>(&staging->bytesRead);
-  IStream* stream = WriteReadRequest(record);
-  if (stream == nullptr) return false;
-  filedl::KernelHandle reader(CreateThread(nullptr, 0, ReaderThread, stream, 0, nullptr));
-  if (!reader) {
-    stream->Release();
-    return false;
-  }
+  ComPtr<IStream> stream = WriteReadRequest(record);
+  if (!stream) return false;
+  win::KernelHandle reader(StartThread(ReaderThread, stream.Get()));
+  if (!reader) return false;
+  static_cast<void>(stream.Detach());  // the reader owns it now
 
   WaitForReader(reader.get(), filedl::LimitInMilliseconds(timeLimitSeconds));
   if (!HasEnded(reader.get(), 0)) {

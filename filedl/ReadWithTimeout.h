@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <wininet.h>
 #include <objidl.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 #include <string_view>
@@ -35,13 +36,13 @@ namespace filedl {
 DWORD LimitInMilliseconds(std::int32_t seconds);
 }  // namespace filedl
 
-// The reader's thread routine. Its parameter is an IStream holding the record,
-// which it releases once read. Exit code 1 when InternetReadFile succeeded, 0
+// The reader's thread routine. Its parameter is a reference to an IStream
+// holding the record, which it takes over and releases once read (hand it
+// over with ComPtr::Detach). Exit code 1 when InternetReadFile succeeded, 0
 // when it failed or the record was refused.
 DWORD WINAPI ReaderThread(LPVOID stream);
 
-// A new in-memory stream holding the record with the given tag; nullptr when
-// the stream cannot be made. The caller owns the reference (ReaderThread takes
-// it over).
-IStream* WriteReadRequest(const filedl::ReadRequest& request,
-                          std::string_view tag = filedl::READ_REQUEST_TAG);
+// A new in-memory stream holding the record with the given tag; empty when
+// the stream cannot be made.
+Microsoft::WRL::ComPtr<IStream> WriteReadRequest(const filedl::ReadRequest& request,
+                                                 std::string_view tag = filedl::READ_REQUEST_TAG);

@@ -17,8 +17,8 @@
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
-#include "filedl/MessageQueue.h"
 #include "filedl/ReadWithTimeout.h"
+#include "win/MessagePump.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class Transfer {
         ended_ = true;
         return;
       }
-      filedl::DispatchWaitingMessages();
+      win::DispatchWaitingMessages();
     }
   }
 

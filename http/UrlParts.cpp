@@ -2,17 +2,9 @@
 
 #include "text/Text.h"
 
-namespace {
-
-constexpr std::string_view QUOTE_MARKER = "#引号";
-
-std::string WithQuotes(std::string_view marker) { return text::ReplaceAll(marker, QUOTE_MARKER, "\""); }
-
-}  // namespace
-
 std::string TextBetween(std::string_view text, std::string_view left, std::string_view right) {
-  const std::string leftMarker = WithQuotes(left);
-  const std::string rightMarker = WithQuotes(right);
+  const std::string leftMarker = text::WithQuotes(left);
+  const std::string rightMarker = text::WithQuotes(right);
   const int leftAt = text::Find(text, leftMarker);
   if (leftAt == -1) return {};
   const int from = leftAt + static_cast<int>(leftMarker.size());

@@ -9,7 +9,6 @@
 #include <array>
 
 #include "http/Cookies.h"
-#include "http/InternetHandle.h"
 #include "http/RequestHeaders.h"
 #include "http/UrlParts.h"
 #include "http/WinInetApi.h"
@@ -20,8 +19,12 @@ constexpr std::array<const char*, 8> VERBS = {"GET",     "POST",   "HEAD",  "PUT
                                               "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 constexpr std::int32_t METHOD_GET = 0;
 // Every certificate is accepted: revocation, unknown CA, wrong usage, wrong
-// name, expired, redirects across schemes, weak signature.
-constexpr DWORD SECURITY_FLAGS = 0x1F380;
+// name, expired, redirects across schemes, weak signature (0x1F380).
+constexpr DWORD SECURITY_FLAGS = SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_UNKNOWN_CA |
+                                 SECURITY_FLAG_IGNORE_WRONG_USAGE | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
+                                 SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
+                                 SECURITY_FLAG_IGNORE_REDIRECT_TO_HTTPS |
+                                 SECURITY_FLAG_IGNORE_REDIRECT_TO_HTTP | SECURITY_FLAG_IGNORE_WEAK_SIGNATURE;
 constexpr DWORD READ_PIECE = 1024;
 constexpr DWORD HEADER_BUFFER = 5000;
 
@@ -74,7 +77,8 @@ bool Exchange(const std::string& url, const WebFetchOptions& options, const WinI
   std::string proxy;
   if (!options.proxy.empty()) proxy = secure ? options.proxy : "http=" + options.proxy;
   const DWORD access = options.proxy.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY;
-  InternetHandle root(api, api.InternetOpenA(agent.c_str(), access, proxy.c_str(), "", 0));
+  const CloseThroughTable closer{&api};
+  WinInetHandle root(api.InternetOpenA(agent.c_str(), access, proxy.c_str(), "", 0), closer);
   if (!root) return false;
 
   // A port beyond 0..65535 would be cut to another port by the 16-bit
@@ -82,14 +86,15 @@ bool Exchange(const std::string& url, const WebFetchOptions& options, const WinI
   const std::int32_t port = UrlPort(url);
   if (port < 0 || port > 0xFFFF) return false;
   const std::string server = UrlHost(url, false);
-  InternetHandle connection(
-      api, api.InternetConnectA(root.get(), server.c_str(), static_cast<INTERNET_PORT>(port), "", "",
-                                INTERNET_SERVICE_HTTP, 0, 0));
+  WinInetHandle connection(api.InternetConnectA(root.get(), server.c_str(), static_cast<INTERNET_PORT>(port),
+                                                "", "", INTERNET_SERVICE_HTTP, 0, 0),
+                           closer);
   if (!connection) return false;
 
   const std::string path = UrlPath(url);
-  InternetHandle request(api, api.HttpOpenRequestA(connection.get(), VERBS[method], path.c_str(), "HTTP/1.1",
-                                                   nullptr, nullptr, RequestFlags(options, secure), 0));
+  WinInetHandle request(api.HttpOpenRequestA(connection.get(), VERBS[method], path.c_str(), "HTTP/1.1",
+                                             nullptr, nullptr, RequestFlags(options, secure), 0),
+                        closer);
   if (!request) return false;
 
   DWORD security = SECURITY_FLAGS;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "http/WebFetch.h"
+#include "win/UniqueHandle.h"
 
 struct WinInetApi {
   HINTERNET(WINAPI* InternetOpenA)
@@ -29,6 +30,14 @@ struct WinInetApi {
 
   bool Complete() const;
 };
+
+// Closes a handle through the table it came from.
+struct CloseThroughTable {
+  const WinInetApi* api = nullptr;
+  void operator()(HINTERNET handle) const { api->InternetCloseHandle(handle); }
+};
+// A handle opened through a table, owned until it is closed through it.
+using WinInetHandle = win::UniqueHandle<HINTERNET, CloseThroughTable>;
 
 // The system's table, filled once on first use and kept for the life of the
 // process (wininet.dll stays loaded); nullptr when the library or one of the

@@ -46,11 +46,10 @@ bool PutMember(IDispatch* object, const wchar_t* name, const Variant& value) {
                                   nullptr, nullptr));
 }
 
-ComPtr<IDispatch> ObjectOf(const Variant& value) {
+Microsoft::WRL::ComPtr<IDispatch> ObjectOf(const Variant& value) {
   const VARIANT& v = value.Get();
-  if (V_VT(&v) != VT_DISPATCH || !V_DISPATCH(&v)) return {};
-  V_DISPATCH(&v)->AddRef();
-  return ComPtr<IDispatch>(V_DISPATCH(&v));
+  if (V_VT(&v) != VT_DISPATCH) return nullptr;
+  return V_DISPATCH(&v);  // one more reference
 }
 
 // (VariantChangeType only reads its source; its declaration lacks the const.)

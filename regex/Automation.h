@@ -4,10 +4,12 @@
 // callers go on with an empty variant, a null object, an empty text or 0.
 #pragma once
 
+#include <wrl/client.h>
+
 #include <initializer_list>
 #include <string>
 
-#include "regex/ComOwners.h"
+#include "regex/Variant.h"
 
 namespace regex {
 
@@ -17,7 +19,7 @@ Variant InvokeMember(IDispatch* object, const wchar_t* name, std::initializer_li
 bool PutMember(IDispatch* object, const wchar_t* name, const Variant& value);
 
 // The object a variant refers to (one more reference), or null.
-ComPtr<IDispatch> ObjectOf(const Variant& value);
+Microsoft::WRL::ComPtr<IDispatch> ObjectOf(const Variant& value);
 // A variant as ANSI text; the empty variant and anything not convertible give "".
 std::string TextOf(const Variant& value);
 // A variant as a number truncated towards zero, clamped to 32 bits; 0 if not a number.

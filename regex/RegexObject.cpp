@@ -6,7 +6,7 @@
 #include "text/CodePage.h"
 #include "text/Text.h"
 
-using regex::ComPtr;
+using Microsoft::WRL::ComPtr;
 using regex::IntegerOf;
 using regex::InvokeMember;
 using regex::ObjectOf;
@@ -16,37 +16,21 @@ using regex::Variant;
 
 namespace {
 
-constexpr char QUOTE_MARKER[] = "#引号";
-
 ComPtr<IDispatch> CreateEngine() {
   CLSID clsid;
-  if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid))) return {};
-  IDispatch* engine = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                              reinterpret_cast<void**>(&engine))))
-    return {};
-  return ComPtr<IDispatch>(engine);
+  ComPtr<IDispatch> engine;
+  if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&engine))))
+    return nullptr;
+  return engine;
 }
 
 }  // namespace
 
-RegexObject::RegexObject() : comInit_(CoInitialize(nullptr)), subject_(Variant::Integer(0)) {}
+RegexObject::RegexObject() : subject_(Variant::Integer(0)) {}
 
 RegexObject::RegexObject(const RegexObject& other)
-    : comInit_(CoInitialize(nullptr)),
-      engine_(other.engine_.Share()),
-      matches_(other.matches_.Share()),
-      subject_(other.subject_.Copy()) {}
-
-RegexObject::~RegexObject() {
-  // Everything COM goes before the apartment may close.
-  matches_.Reset();
-  engine_.Reset();
-  subject_.Clear();
-  // S_FALSE (already initialised here) counted too and needs its balance; a
-  // failed call counted nothing.
-  if (SUCCEEDED(comInit_)) CoUninitialize();
-}
+    : engine_(other.engine_), matches_(other.matches_), subject_(other.subject_.Copy()) {}
 
 bool RegexObject::Search(const std::string& pattern, const std::string& subject, bool caseSensitive,
                          bool multiline, bool global, bool quoteMarker) {
@@ -60,7 +44,7 @@ bool RegexObject::Search(const std::string& pattern, const std::string& subject,
   // keeps the dot from crossing a line feed.
   PutMember(engine, L"Singleline", Variant::Boolean(true));
   PutMember(engine, L"Global", Variant::Boolean(global));
-  const std::string effective = quoteMarker ? text::ReplaceAll(pattern, QUOTE_MARKER, "\"") : pattern;
+  const std::string effective = quoteMarker ? text::WithQuotes(pattern) : pattern;
   PutMember(engine, L"Pattern", Variant::Text(text::AnsiToWide(effective)));
   subject_ = Variant::Text(text::AnsiToWide(subject));
   matches_ = ObjectOf(InvokeMember(engine, L"Execute", {subject_.Get()}));

@@ -13,14 +13,16 @@
 // nothing, so the object leaves the thread's COM state alone on destruction.
 #pragma once
 
+#include <wrl/client.h>
+
 #include <string>
 
-#include "regex/ComOwners.h"
+#include "regex/Variant.h"
+#include "win/ComScope.h"
 
 class RegexObject {
  public:
   RegexObject();
-  ~RegexObject();
   // Shares the engine and the matches of `other` (one more reference each) and
   // copies its subject. For use on the thread that made `other`.
   RegexObject(const RegexObject& other);
@@ -55,11 +57,12 @@ class RegexObject {
   std::string ReplaceMatches(const std::string& replacement) const;
 
  private:
-  regex::ComPtr<IDispatch> MatchAt(int match) const;
+  Microsoft::WRL::ComPtr<IDispatch> MatchAt(int match) const;
   int ByteOffsetOf(IDispatch* match) const;
 
-  HRESULT comInit_;
-  regex::ComPtr<IDispatch> engine_;
-  regex::ComPtr<IDispatch> matches_;
+  // First of the members, so COM closes only after the others are gone.
+  win::ComScope com_;
+  Microsoft::WRL::ComPtr<IDispatch> engine_;
+  Microsoft::WRL::ComPtr<IDispatch> matches_;
   regex::Variant subject_;
 };

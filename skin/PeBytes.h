@@ -1,4 +1,4 @@
-// Bounded little-endian reads over a byte range, and the layouts of the two
+// Bounded reads over a byte range, and the layouts of the two
 // image formats the loader walks: PE32 (32-bit x86) and PE32+ (x86-64). No
 // Windows headers: offsets are spelled out here.
 #pragma once
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+
+#include "text/LittleEndian.h"
 
 namespace pe {
 
@@ -68,20 +70,13 @@ class ByteRange {
   bool Holds(std::uint64_t offset, std::uint64_t count) const {
     return offset <= size_ && count <= size_ - offset;
   }
-  std::uint16_t U16(std::uint64_t offset) const {
-    return static_cast<std::uint16_t>(data_[offset] | data_[offset + 1] << 8);
-  }
-  std::uint32_t U32(std::uint64_t offset) const {
-    return static_cast<std::uint32_t>(data_[offset]) | static_cast<std::uint32_t>(data_[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(data_[offset + 2]) << 16 |
-           static_cast<std::uint32_t>(data_[offset + 3]) << 24;
-  }
-  std::uint64_t U64(std::uint64_t offset) const {
-    return static_cast<std::uint64_t>(U32(offset + 4)) << 32 | U32(offset);
-  }
+  // Little-endian fields; the caller has checked them with Holds.
+  std::uint16_t U16(std::uint64_t offset) const { return ReadLittleEndian<std::uint16_t>(data_ + offset); }
+  std::uint32_t U32(std::uint64_t offset) const { return ReadLittleEndian<std::uint32_t>(data_ + offset); }
+  std::uint64_t U64(std::uint64_t offset) const { return ReadLittleEndian<std::uint64_t>(data_ + offset); }
   // A value of `width` bytes (4 or 8): an address field of the image's format.
   std::uint64_t Address(std::uint64_t offset, std::uint32_t width) const {
-    return width == 8 ? U64(offset) : U32(offset);
+    return ReadLittleEndian(data_ + offset, width);
   }
   // The NUL-terminated text at `offset`, when its terminator lies in range.
   std::optional<std::string_view> Text(std::uint64_t offset) const {
@@ -96,11 +91,6 @@ class ByteRange {
   const unsigned char* data_;
   std::uint64_t size_;
 };
-
-// Stores the low `width` bytes of `value`, little-endian.
-inline void PutValue(unsigned char* at, std::uint64_t value, std::uint32_t width) {
-  for (std::uint32_t i = 0; i < width; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
 
 // Where the NT headers start when the range begins with "MZ" and holds a full
 // set of NT headers of `format` with the PE signature at e_lfanew.

@@ -1,5 +1,7 @@
 #include "skin/SkinScheme.h"
 
+#include "text/LittleEndian.h"
+
 namespace {
 
 constexpr std::uint32_t HEADER_SIZE = 8;
@@ -7,7 +9,7 @@ constexpr std::uint32_t ENTRY_SIZE = 6;
 constexpr std::uint16_t VERSION = 1;
 constexpr std::uint32_t UNSET = 0xFFFFFFFF;
 
-std::uint16_t U16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::uint16_t U16(const unsigned char* at) { return ReadLittleEndian<std::uint16_t>(at); }
 
 // Roles a file leaves out take the colour of a related role.
 constexpr SkinRole FALLBACK[SKIN_ROLE_END] = {
@@ -30,7 +32,7 @@ bool ReadSkinScheme(const unsigned char* data, std::uint32_t length, SkinScheme&
     const unsigned char* entry = data + HEADER_SIZE + ENTRY_SIZE * i;
     const std::uint16_t role = U16(entry);
     if (role == 0 || role >= SKIN_ROLE_END) continue;  // a role of a later version
-    read.colour[role] = entry[2] | entry[3] << 8 | static_cast<std::uint32_t>(entry[4]) << 16;
+    read.colour[role] = static_cast<std::uint32_t>(ReadLittleEndian(entry + 2, 3));
   }
   if (read.colour[SKIN_WINDOW_BACKGROUND] == UNSET || read.colour[SKIN_WINDOW_TEXT] == UNSET) return false;
   for (int role = SKIN_GROUP_TEXT; role < SKIN_ROLE_END; ++role) {

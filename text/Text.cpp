@@ -29,8 +29,10 @@ template <typename Fold>
 std::string FoldCase(std::string_view s, Fold fold) {
   std::string out(s);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (IsLeadByte(out[i]) && i + 1 < out.size()) ++i;
-    else out[i] = static_cast<char>(fold(static_cast<unsigned char>(out[i])));
+    if (IsLeadByte(out[i]) && i + 1 < out.size())
+      ++i;
+    else
+      out[i] = static_cast<char>(fold(static_cast<unsigned char>(out[i])));
   }
   return out;
 }
@@ -141,6 +143,8 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   out.append(s.substr(start - 1));
   return out;
 }
+
+std::string WithQuotes(std::string_view s) { return ReplaceAll(s, QUOTE_MARKER, "\""); }
 
 std::vector<std::string> Split(std::string_view s, std::string_view separator) {
   std::vector<std::string> items;

@@ -47,6 +47,12 @@ std::string Mid(std::string_view s, int position, int count);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to,
                        bool ignoreCase = false);
 
+// The quote marker: "#引号" stands for one double quote in the marker texts of
+// TextBetween and, when asked, in the patterns of RegexObject.
+inline constexpr std::string_view QUOTE_MARKER = "#引号";
+// Every quote marker replaced by a double quote.
+std::string WithQuotes(std::string_view s);
+
 // Split at every occurrence of `separator`: an empty text gives no items, a
 // separator at the very end gives no empty last item, two separators in a row
 // give an empty item.

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/ControlAccess.h"
 #include "app/MainWindow.h"
-#include "app/SiteHost.h"
 #include "catalogue/CataloguePages.h"
 #include "catalogue/CollectCatalogue.h"
 #include "http/WebFetch.h"
 #include "text/Text.h"
+#include "ui/ControlAccess.h"
+#include "ui/SiteAddress.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
   static MainWindow window;
   window.Create(SW_SHOW);
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
   {
     LARGE_INTEGER before = Now();
     HANDLE thread = CreateThread(nullptr, 0, AppendThousandRows, nullptr, 0, nullptr);
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   controls::SetText(c.组合框2, text::DecimalText(pages + 1));
   start = Now();
   SendMessageA(c.按钮1, BM_CLICK, 0, 0);
-  PumpUntil([] { return text::StartsWith(controls::Text(MainWindow::Controls().标签2), "采集到"); });
+  PumpUntil([] { return text::StartsWith(controls::Text(ui::Controls().标签2), "采集到"); });
   std::printf("collect %.3f %d\n", Seconds(start), controls::RowCount(c.超级列表框1));
 
   start = Now();

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ControlAccess.h"
 #include "app/MainWindow.h"
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
+#include "ui/ControlAccess.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ ULONGLONG TickOf(int row, const char* text) {
 }
 
 void FillRows(int count) {
-  HWND list = MainWindow::Controls().超级列表框1;
+  HWND list = ui::Controls().超级列表框1;
   for (int i = 0; i < count; ++i) {
     const int row = controls::AppendEmptyRow(list);
     controls::SetCellText(list, row, 0, std::to_string(row + 1));
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   InitCommonControlsEx(&classes);
   static MainWindow window;  // never destroyed: that would end the process early
   if (!window.Create(SW_SHOWNOACTIVATE)) return 3;
-  HWND list = MainWindow::Controls().超级列表框1;
+  HWND list = ui::Controls().超级列表框1;
   SetWindowSubclass(list, Recorder, 1, 0);
   RemoveDirectoryA(DownloadDirectory().c_str());
 

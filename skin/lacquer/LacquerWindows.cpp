@@ -37,7 +37,7 @@ bool ClassIs(HWND window, const char* name) {
 }
 
 bool IsGroupBox(HWND window) {
-  return ClassIs(window, "Button") && (GetWindowLongA(window, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+  return ClassIs(window, "Button") && (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 void ColourList(HWND list) {

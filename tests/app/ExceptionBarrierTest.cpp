@@ -10,10 +10,10 @@
 
 #include "FailingAllocation.h"
 #include "WindowTestSupport.h"
-#include "app/ControlAccess.h"
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
 #include "support/TestSite.h"
+#include "ui/ControlAccess.h"
 
 using namespace windowtest;
 
@@ -26,20 +26,20 @@ class ExceptionBarrier : public ::testing::Test {
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&classes);
     static MainWindow window;  // never destroyed: that ends the process
-    if (!MainWindow::Handle()) window.Create(SW_SHOW);
+    if (!ui::MainWindowHandle()) window.Create(SW_SHOW);
   }
   void SetUp() override {
     ASSERT_TRUE(testsite::Available());
-    ASSERT_NE(MainWindow::Handle(), nullptr);
+    ASSERT_NE(ui::MainWindowHandle(), nullptr);
   }
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
 };
 
 TEST_F(ExceptionBarrier, HandlerOfAWindowMessageFailsAloneAndTheWindowGoesOn) {
   const std::string caption = controls::Text(c.按钮5);
   failalloc::FailNextOn(GetCurrentThreadId());
   // Its first step makes the page's address, an allocation.
-  SendMessageA(MainWindow::Handle(), WM_COMMAND, MAKEWPARAM(ID_打开网页, 0), 0);
+  SendMessageA(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_打开网页, 0), 0);
   EXPECT_TRUE(failalloc::Fired());
 
   SendMessageA(c.按钮5, BM_CLICK, 0, 0);
@@ -55,7 +55,7 @@ TEST_F(ExceptionBarrier, AboutBoxThatCannotHoldTheWindowsBackIsNotShown) {
   SendMessageA(c.按钮4, BM_CLICK, 0, 0);
   EXPECT_TRUE(failalloc::Fired());
   EXPECT_EQ(FindTopLevel("TuvalenAboutWindow", GetCurrentProcessId()), nullptr);
-  EXPECT_TRUE(IsWindowEnabled(MainWindow::Handle()));
+  EXPECT_TRUE(IsWindowEnabled(ui::MainWindowHandle()));
 }
 
 TEST_F(ExceptionBarrier, CollectionThreadThatFailsEndsItsRunAndTheNextRunWorks) {

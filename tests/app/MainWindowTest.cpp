@@ -9,12 +9,12 @@
 #include <string>
 
 #include "WindowTestSupport.h"
-#include "app/ControlAccess.h"
 #include "app/ControlIds.h"
-#include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "download/DownloadPack.h"
 #include "support/TestFiles.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
 
 using namespace windowtest;
 
@@ -28,13 +28,13 @@ class MainWindowTest : public ::testing::Test {
     InitCommonControlsEx(&classes);
     // Never destroyed: its destruction ends the process.
     static MainWindow window;
-    if (!MainWindow::Handle()) window.Create(SW_SHOW);
+    if (!ui::MainWindowHandle()) window.Create(SW_SHOW);
   }
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
 };
 
 TEST_F(MainWindowTest, WindowHasItsSizeAndPlaceAndNoTitle) {
-  HWND main = MainWindow::Handle();
+  HWND main = ui::MainWindowHandle();
   ASSERT_NE(main, nullptr);
   RECT frame{};
   GetWindowRect(main, &frame);
@@ -55,8 +55,8 @@ TEST_F(MainWindowTest, EveryControlIsInItsPlaceWithItsText) {
     const char* text;
   };
   const Expected expected[] = {
-      {c.超级列表框1, MainWindow::Handle(), "SysListView32", 8, 8, 560, 456, ""},
-      {c.分组框1, MainWindow::Handle(), "Button", 576, 0, 136, 464, ""},
+      {c.超级列表框1, ui::MainWindowHandle(), "SysListView32", 8, 8, 560, 456, ""},
+      {c.分组框1, ui::MainWindowHandle(), "Button", 576, 0, 136, 464, ""},
       {c.标签1, c.分组框1, "Static", 16, 16, 72, 16, "下载线路"},
       {c.单选框电信, c.分组框1, "Button", 16, 40, 88, 20, "电信线路"},
       {c.单选框联通, c.分组框1, "Button", 16, 64, 88, 20, "联通线路"},
@@ -136,7 +136,7 @@ struct MenuWatch {
           HWND menu = WaitForTopLevel("#32768", 1500, GetCurrentProcessId());
           appeared = menu != nullptr;
           if (!menu) return;
-          HWND owner = MainWindow::Handle();
+          HWND owner = ui::MainWindowHandle();
           if (chooseFirst) PostMessageA(owner, WM_KEYDOWN, VK_DOWN, 0);
           PostMessageA(owner, WM_KEYDOWN, chooseFirst ? VK_RETURN : VK_ESCAPE, 0);
         }) {}
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
     Helper watcher([&] {
       HWND about = WaitForTopLevel("TuvalenAboutWindow", 3000, GetCurrentProcessId());
       if (!about) return;
-      mainEnabledMeanwhile = IsWindowEnabled(MainWindow::Handle());
+      mainEnabledMeanwhile = IsWindowEnabled(ui::MainWindowHandle());
       label = WindowText(GetDlgItem(about, ID_关于标签1));
       picture = RectInParent(GetDlgItem(about, ID_关于图片框1));
       GetWindowRect(about, &frame);
@@ -209,7 +209,7 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
     SendMessageA(c.按钮4, BM_CLICK, 0, 0);  // returns when the box has closed
     ASSERT_TRUE(watcher.Join(5000));
     EXPECT_FALSE(mainEnabledMeanwhile);
-    EXPECT_TRUE(IsWindowEnabled(MainWindow::Handle()));
+    EXPECT_TRUE(IsWindowEnabled(ui::MainWindowHandle()));
     EXPECT_EQ(label, "Quorvale\r\n\r\nTuvalen下载器");
     EXPECT_EQ(picture.left, 24);
     EXPECT_EQ(picture.top, 16);
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
     EXPECT_EQ(FindTopLevel("TuvalenAboutWindow", GetCurrentProcessId()), nullptr);
     // Closing the box hands the activation back to the main window rather
     // than to some other program's window.
-    EXPECT_EQ(GetActiveWindow(), MainWindow::Handle());
+    EXPECT_EQ(GetActiveWindow(), ui::MainWindowHandle());
   }
 }
 

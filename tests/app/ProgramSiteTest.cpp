@@ -14,6 +14,7 @@
 #include "app/ControlIds.h"
 #include "support/TestFiles.h"
 #include "support/TestSite.h"
+#include "ui/PrivateMessages.h"
 
 using namespace windowtest;
 

@@ -56,7 +56,7 @@ TEST(SkinnedWindows, MainWindowThenEachAboutWindowMakeOnePairOfCalls) {
   static MainWindow window;  // never destroyed: that ends the process
   ASSERT_TRUE(window.Create(SW_SHOW));
   ASSERT_EQ(CallCount(), 2u);
-  ExpectPair(0, MainWindow::Handle());
+  ExpectPair(0, ui::MainWindowHandle());
 
   std::vector<HWND> abouts;
   for (int showing = 0; showing < 3; ++showing) {
@@ -65,7 +65,7 @@ TEST(SkinnedWindows, MainWindowThenEachAboutWindowMakeOnePairOfCalls) {
       abouts.push_back(about);
       if (about) PostMessageA(about, WM_CLOSE, 0, 0);
     });
-    SendMessageA(MainWindow::Controls().按钮4, BM_CLICK, 0, 0);
+    SendMessageA(ui::Controls().按钮4, BM_CLICK, 0, 0);
     ASSERT_TRUE(closer.Join(5000));
   }
   ASSERT_EQ(CallCount(), 8u);

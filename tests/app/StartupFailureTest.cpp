@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "ui/Globals.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(Startup, MainWindowThatCannotBeCreatedEndsStartUpWithAnErrorCode) {
 
   EXPECT_EQ(code, STARTUP_FAILED);
   EXPECT_LT(took, 5000u) << "start-up waited for a window that never came";
-  EXPECT_EQ(MainWindow::Handle(), nullptr);
+  EXPECT_EQ(ui::MainWindowHandle(), nullptr);
   EXPECT_EQ(g_gdiplusToken1, 0u) << "GDI+ is shut down again";
   EXPECT_EQ(g_gdiplusToken2, 0u);
 }

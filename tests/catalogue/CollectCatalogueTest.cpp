@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "catalogue/CataloguePages.h"
 #include "support/TestSite.h"
 #include "text/Text.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
 
 using namespace windowtest;
 
@@ -27,7 +27,7 @@ class Collection : public ::testing::Test {
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&classes);
     static MainWindow window;  // never destroyed: that ends the process
-    if (!MainWindow::Handle()) window.Create(SW_SHOW);
+    if (!ui::MainWindowHandle()) window.Create(SW_SHOW);
   }
   void SetUp() override {
     ASSERT_TRUE(testsite::Available());
@@ -54,7 +54,7 @@ class Collection : public ::testing::Test {
   int Rows() { return controls::RowCount(c.超级列表框1); }
   std::string Cell(int row, int column) { return controls::CellText(c.超级列表框1, row, column); }
 
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
 };
 
 TEST_F(Collection, InitialTextsFetchPagesOneToNineInOrder) {
@@ -154,7 +154,7 @@ TEST_F(Collection, WindowAnswersWhileAPageIsFetched) {
   Helper prober([&] {
     for (int i = 0; i < 10; ++i) {
       ULONGLONG start = GetTickCount64();
-      SendMessageTimeoutA(MainWindow::Handle(), WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer);
+      SendMessageTimeoutA(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer);
       slowest = std::max(slowest, GetTickCount64() - start);
       Sleep(150);
     }

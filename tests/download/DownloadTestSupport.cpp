@@ -6,13 +6,13 @@
 
 #include <cstdio>
 
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
+#include "WindowTestSupport.h"
 #include "download/DownloadPack.h"
 #include "filedl/DownloadState.h"
-#include "filedl/Handles.h"
 #include "support/TestSite.h"
-#include "WindowTestSupport.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+#include "win/InternetHandle.h"
 
 namespace dltest {
 
@@ -66,14 +66,14 @@ void DownloadWindowTest::SetUpTestSuite() {
   InitCommonControlsEx(&classes);
   static MainWindow window;
   window.Create(SW_SHOW);
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
   SetWindowSubclass(c.超级列表框1, Recorder, RECORDER_ID, 1);
   SetWindowSubclass(c.标签2, Recorder, RECORDER_ID, 0);
 }
 
 void DownloadWindowTest::SetUp() {
   ASSERT_TRUE(testsite::Available());
-  ASSERT_NE(MainWindow::Handle(), nullptr);
+  ASSERT_NE(ui::MainWindowHandle(), nullptr);
   ASSERT_TRUE(WaitAllTransfersEnded());
   testsite::SetFixture(u8"{}");
   testsite::ClearLog();
@@ -92,7 +92,7 @@ void DownloadWindowTest::TearDown() {
 }
 
 void FillRows(const std::vector<std::pair<std::string, std::string>>& packs) {
-  HWND list = MainWindow::Controls().超级列表框1;
+  HWND list = ui::Controls().超级列表框1;
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   for (const auto& [id, name] : packs) {
     const int row = controls::AppendEmptyRow(list);
@@ -104,9 +104,9 @@ void FillRows(const std::vector<std::pair<std::string, std::string>>& packs) {
   g_writes.clear();
 }
 
-void SelectRow(int row) { windowtest::SelectOnly(MainWindow::Controls().超级列表框1, row); }
+void SelectRow(int row) { windowtest::SelectOnly(ui::Controls().超级列表框1, row); }
 
-std::string Status(int row) { return controls::CellText(MainWindow::Controls().超级列表框1, row, 3); }
+std::string Status(int row) { return controls::CellText(ui::Controls().超级列表框1, row, 3); }
 
 const std::vector<StatusWrite>& Writes() { return g_writes; }
 
@@ -179,8 +179,8 @@ std::vector<std::string> EntriesOf(const std::string& directory) {
 
 std::string SiteArchive(const std::string& packId, const std::string& line) {
   const std::string url = "http://" + testsite::HttpHost() + ArchivePath(packId, line);
-  filedl::InternetHandle internet(InternetOpenA("check", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  filedl::InternetHandle request(
+  win::InternetHandle internet(InternetOpenA("check", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  win::InternetHandle request(
       InternetOpenUrlA(internet.get(), url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
   std::string body;
   char buffer[65536];

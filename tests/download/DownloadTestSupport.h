@@ -30,7 +30,7 @@ class DownloadWindowTest : public ::testing::Test {
   static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
-  const MainControls& c = MainWindow::Controls();
+  const MainControls& c = ui::Controls();
 };
 
 // Replaces the list's rows with (pack id, pack name) pairs, status "未下载".

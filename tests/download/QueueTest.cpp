@@ -8,12 +8,12 @@
 
 #include "DownloadTestSupport.h"
 #include "WindowTestSupport.h"
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
 #include "download/SingleDownload.h"
 #include "support/TestSite.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
 
 using namespace dltest;
 
@@ -27,7 +27,7 @@ ULONGLONG g_resumedAt = 0;
 void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   g_resumedAt = GetTickCount64();
-  SendMessageA(MainWindow::Controls().按钮5, BM_CLICK, 0, 0);
+  SendMessageA(ui::Controls().按钮5, BM_CLICK, 0, 0);
 }
 
 std::vector<std::string> ArchiveRequests() {
@@ -104,7 +104,7 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
     while (queueRuns) {
       const ULONGLONG start = GetTickCount64();
       DWORD_PTR result = 0;
-      if (SendMessageTimeoutA(MainWindow::Handle(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++answers;
+      if (SendMessageTimeoutA(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++answers;
       slowestAnswer = std::max<ULONGLONG>(slowestAnswer, GetTickCount64() - start);
       Sleep(50);
     }
@@ -180,7 +180,7 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
       OnWrite(nullptr);
       g_onTimer = [&t] {
         if (t.secondQueue) return DownloadAll();
-        HWND list = MainWindow::Controls().超级列表框1;
+        HWND list = ui::Controls().超级列表框1;
         const int row = controls::AppendRow(list, "4");
         controls::SetCellText(list, row, 1, "9304");
         controls::SetCellText(list, row, 2, "慢的单个");

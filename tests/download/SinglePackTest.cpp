@@ -4,13 +4,13 @@
 
 #include "DownloadTestSupport.h"
 #include "WindowTestSupport.h"
-#include "app/ControlAccess.h"
-#include "app/Globals.h"
-#include "download/DirectoryExists.h"
 #include "download/DownloadPack.h"
 #include "download/SingleDownload.h"
 #include "filedl/DownloadState.h"
 #include "support/TestSite.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+#include "win/DirectoryExists.h"
 
 using namespace dltest;
 
@@ -186,27 +186,6 @@ TEST_F(SinglePack, FailureReportOfAllBytesIsNoCompletion) {
   EXPECT_EQ(statuses.back(), "进度：100%");
   EXPECT_EQ(Status(0), "进度：100%");
   for (const auto& s : statuses) EXPECT_NE(s, "下载完成");
-}
-
-TEST(DirectoryExistsTest, OnlyDirectoriesOfExactlyThatNameCount) {
-  const std::string root = RunDirectory() + "\\目录检查\\";
-  CreateDirectoryA(root.c_str(), nullptr);
-  CreateDirectoryA((root + "子目录").c_str(), nullptr);
-  CreateDirectoryA((root + "Abc").c_str(), nullptr);
-  CloseHandle(CreateFileA((root + "文件").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  EXPECT_TRUE(DirectoryExists(root + "子目录"));
-  EXPECT_TRUE(DirectoryExists(root + "子目录\\"));
-  EXPECT_TRUE(DirectoryExists(root));
-  EXPECT_FALSE(DirectoryExists(root + "文件"));
-  EXPECT_FALSE(DirectoryExists(root + "子"));
-  EXPECT_TRUE(DirectoryExists(root + "Abc"));
-  EXPECT_FALSE(DirectoryExists(root + "abc")) << "case matters";
-  EXPECT_FALSE(DirectoryExists(root + "没有"));
-  EXPECT_FALSE(DirectoryExists(root + "没有\\子目录"));
-  DeleteFileA((root + "文件").c_str());
-  RemoveDirectoryA((root + "子目录").c_str());
-  RemoveDirectoryA((root + "Abc").c_str());
-  RemoveDirectoryA(root.c_str());
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "DownloadProbe.h"
 #include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
-#include "filedl/Handles.h"
 #include "support/ImportPatch.h"
 #include "support/TestSite.h"
+#include "win/UniqueHandle.h"
 
 namespace {
 
@@ -267,8 +267,8 @@ TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   const std::string target = probe::ScratchDirectory() + "locked.rar";
   const std::string url = probe::ArchiveUrl("/files/locked?bytes=20000");
   // Held open without sharing, the target cannot be replaced by the copy.
-  filedl::KernelHandle lock(
-      filedl::OwnFile(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+  win::KernelHandle lock(
+      win::OwnFile(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   ASSERT_TRUE(lock);
   probe::Reset();
   ASSERT_TRUE(FileDownloader().Download(probe::Record, url, target));

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "filedl/DownloadState.h"
-#include "filedl/Handles.h"
 #include "support/TestSite.h"
+#include "win/InternetHandle.h"
 
 namespace probe {
 namespace {
@@ -71,8 +71,8 @@ bool WaitIdle(DWORD ms) {
 std::string ArchiveUrl(const std::string& path) { return "http://" + testsite::HttpHost() + path; }
 
 std::string FetchBody(const std::string& url) {
-  filedl::InternetHandle internet(InternetOpenA("probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  filedl::InternetHandle request(
+  win::InternetHandle internet(InternetOpenA("probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  win::InternetHandle request(
       InternetOpenUrlA(internet.get(), url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
   std::string body;
   char buffer[65536];
@@ -119,8 +119,8 @@ std::string ScratchDirectory() {
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  filedl::KernelHandle file(
-      filedl::OwnFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+  win::KernelHandle file(
+      win::OwnFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   DWORD n = 0;
   WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
 }

@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "DownloadProbe.h"
-#include "filedl/Handles.h"
 #include "filedl/ReadWithTimeout.h"
+#include "win/InternetHandle.h"
 
 namespace {
 
 struct OpenRequest {
-  filedl::InternetHandle internet{
-      InternetOpenA("reader test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)};
+  win::InternetHandle internet{InternetOpenA("reader test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)};
   HINTERNET request = nullptr;  // ReadWithTimeout closes it at its limit
   explicit OpenRequest(const std::string& path)
       : request(InternetOpenUrlA(internet.get(), probe::ArchiveUrl(path).c_str(), nullptr, 0,
@@ -53,9 +52,9 @@ TEST(ReadWithTimeout, ReaderRefusesAnyOtherTag) {
     record.buffer = reinterpret_cast<std::uintptr_t>(buffer);
     record.capacity = sizeof buffer;
     record.bytesRead = reinterpret_cast<std::uintptr_t>(&bytesRead);
-    IStream* stream = WriteReadRequest(record, c.tag);
+    Microsoft::WRL::ComPtr<IStream> stream = WriteReadRequest(record, c.tag);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(ReaderThread(stream), c.exitCode) << c.tag;
+    EXPECT_EQ(ReaderThread(stream.Detach()), c.exitCode) << c.tag;
     if (c.exitCode == 1) {
       EXPECT_EQ(bytesRead, 100u);
     } else {
@@ -120,7 +119,7 @@ TEST(ReadWithTimeout, PostedMessagesAreDispatchedAndRestartTheLimit) {
   // outlasts them all only because each one starts the limit anew.
   Poster poster{window, 6, 400};
   g_dispatched = 0;
-  filedl::KernelHandle thread(CreateThread(nullptr, 0, PostMessages, &poster, 0, nullptr));
+  win::KernelHandle thread(CreateThread(nullptr, 0, PostMessages, &poster, 0, nullptr));
   ASSERT_TRUE(thread);
   char buffer[16384];
   std::int32_t n = -1;

@@ -28,8 +28,9 @@ void SetCellText(HWND list, int row, int column, std::string_view text);
 
 // Runs `work(context)` on the main thread and returns when it is done: for a
 // step of several control writes that no other thread may come between. The
-// request is queued in this process and the main window is woken with a
-// message that carries nothing (WM_APP_RUN_ON_MAIN_THREAD).
+// request is queued in this process and the main window (as registered in
+// MainControls.h) is woken with a message that carries nothing
+// (WM_APP_RUN_ON_MAIN_THREAD). Without a main window nothing runs.
 void RunOnMainThread(void (*work)(void*), void* context);
 
 // The main window's answer to WM_APP_RUN_ON_MAIN_THREAD, whoever sent it: runs

@@ -1,15 +1,9 @@
-#include "download/DirectoryExists.h"
+#include "win/DirectoryExists.h"
 
 #include <windows.h>
 
-#include "filedl/Handles.h"
 #include "text/Text.h"
-
-namespace {
-
-using FindHandle = filedl::UniqueHandle<HANDLE, FindClose>;
-
-}  // namespace
+#include "win/UniqueHandle.h"
 
 bool DirectoryExists(const std::string& path) {
   std::string trimmed = path;
@@ -22,7 +16,7 @@ bool DirectoryExists(const std::string& path) {
   WIN32_FIND_DATAA entry{};
   HANDLE first = FindFirstFileA((parent + "*.*").c_str(), &entry);
   if (first == INVALID_HANDLE_VALUE) return false;
-  FindHandle search(first);
+  win::FindHandle search(first);
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name == entry.cFileName) return true;
   } while (FindNextFileA(search.get(), &entry));

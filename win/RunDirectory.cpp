@@ -1,4 +1,4 @@
-#include "text/RunDirectory.h"
+#include "win/RunDirectory.h"
 
 #include <windows.h>
 

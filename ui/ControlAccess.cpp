@@ -1,4 +1,4 @@
-#include "app/ControlAccess.h"
+#include "ui/ControlAccess.h"
 
 #include <commctrl.h>
 
@@ -7,8 +7,8 @@
 #include <deque>
 #include <mutex>
 
-#include "app/ControlIds.h"
-#include "app/MainWindow.h"
+#include "ui/MainControls.h"
+#include "ui/PrivateMessages.h"
 
 namespace controls {
 
@@ -139,7 +139,7 @@ void SetCellText(HWND list, int row, int column, std::string_view text) {
 }
 
 void RunOnMainThread(void (*work)(void*), void* context) {
-  HWND main = MainWindow::Handle();
+  HWND main = ui::MainWindowHandle();
   if (!main) return;
   if (GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId()) {
     work(context);

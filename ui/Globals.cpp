@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "ui/Globals.h"
 
 std::uintptr_t g_gdiplusToken1 = 0;
 std::uintptr_t g_gdiplusToken2 = 0;

@@ -1,49 +1,16 @@
-// Move-only owners of the COM resources the automation boundary handles: an
-// interface reference and a VARIANT (which also owns any BSTR it holds, so no
-// BSTR ever lives outside one).
+// The move-only owner of a VARIANT at the automation boundary. Interface
+// references are held in Microsoft::WRL::ComPtr.
 #pragma once
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include <string_view>
-#include <utility>
 
 namespace regex {
 
-// One reference to a COM interface. Share() hands out one more reference to
-// the same instance; nothing else copies.
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  explicit ComPtr(T* adopted) : p_(adopted) {}  // takes over a reference already held
-  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      p_ = std::exchange(other.p_, nullptr);
-    }
-    return *this;
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() { Reset(); }
-
-  ComPtr Share() const {
-    if (p_) p_->AddRef();
-    return ComPtr(p_);
-  }
-  void Reset() {
-    if (p_) std::exchange(p_, nullptr)->Release();
-  }
-  T* Get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
+// One VARIANT, cleared when its owner goes; it owns any BSTR it holds, so no
+// BSTR ever lives outside one.
 class Variant {
  public:
   Variant() { VariantInit(&v_); }

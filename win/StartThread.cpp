@@ -1,4 +1,4 @@
-#include "catalogue/StartThread.h"
+#include "win/StartThread.h"
 
 HANDLE StartThread(LPTHREAD_START_ROUTINE routine, void* parameter, DWORD* threadId) {
   DWORD id = 0;

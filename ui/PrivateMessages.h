@@ -1,0 +1,10 @@
+// The main window's private messages, numbered from WM_APP.
+#pragma once
+
+#include <windows.h>
+
+enum PrivateMessage : UINT {
+  // Serve the requests queued by controls::RunOnMainThread. Its parameters are
+  // not looked at: any program can send it.
+  WM_APP_RUN_ON_MAIN_THREAD = WM_APP + 1,
+};
