@@ -20,25 +20,54 @@ prefixes=()
 trap 'for p in "${prefixes[@]}"; do WINEPREFIX=$p wineserver -k 2>/dev/null; done' EXIT
 
 test_count() {  # test_count DIR: how many tests CTest knows in the tree
-  ctest --test-dir "$1" -N | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p'
+  ctest --test-dir "$1" --show-only=json-v1 |
+    python3 -c 'import json, sys; print(len(json.load(sys.stdin)["tests"]))'
 }
 
+junit_counts() {  # junit_counts FILE: "PASSED FAILED SKIPPED" from CTest's JUnit report, or nothing
+  python3 - "$1" 2>/dev/null <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+
+passed = failed = skipped = 0
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    if case.find("failure") is not None or case.get("status") == "fail":
+        failed += 1
+    elif case.find("skipped") is not None or case.get("status") in ("notrun", "disabled"):
+        skipped += 1
+    else:
+        passed += 1
+print(passed, failed, skipped)
+EOF
+}
+
+# CTest's exit status says whether a tree passed; its JUnit report gives the
+# counts. Without a readable report, or when CTest failed but the report names
+# no failed test, the verdict alone counts: every test of the tree passed, or
+# every one failed.
 run_tree() {  # run_tree DIR JOBS [wrapper...]
   local dir=$1 jobs=$2
   shift 2
+  local report=$PWD/$dir/ctest-junit.xml status p='' f='' s=''
   echo "== tests in $dir"
-  "$@" ctest --test-dir "$dir" --output-on-failure -j"$jobs" | tee "$dir/ctest.log"
-  local p f
-  p=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -1)
-  if [ -z "$p" ]; then
-    failed=$((failed + 1))
-    return
+  rm -f "$report"
+  "$@" ctest --test-dir "$dir" --output-on-failure -j"$jobs" --output-junit "$report" | tee "$dir/ctest.log"
+  status=${PIPESTATUS[0]}
+  [ -f "$report" ] && read -r p f s < <(junit_counts "$report")
+  if [ -z "$f" ] || { [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; }; then
+    p=0 f=0 s=0
+    if [ "$status" -eq 0 ]; then
+      p=$(test_count "$dir")
+    else
+      f=$(test_count "$dir")
+      [ "${f:-0}" -gt 0 ] || f=1  # a failed tree is never counted as nothing
+    fi
+    echo "== $dir: CTest exit status $status, no usable report: its tests count by that status"
   fi
-  f=$(sed -E 's/.*passed, ([0-9]+) tests failed out of ([0-9]+)/\1/' <<<"$p")
-  local total
-  total=$(sed -E 's/.*out of ([0-9]+)/\1/' <<<"$p")
-  passed=$((passed + total - f))
+  echo "== $dir: $p passed, $f failed, $s skipped"
+  passed=$((passed + p))
   failed=$((failed + f))
+  skipped=$((skipped + s))
 }
 
 # A Windows tree runs under Wine in a prefix of its own architecture. One

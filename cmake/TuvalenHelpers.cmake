@@ -3,11 +3,7 @@
 function(tuvalen_test name)
   cmake_parse_arguments(T "SITE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(WIN32)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
-  else()
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TUVALEN_ROOT} ${TUVALEN_ROOT}/tests)
   if(T_SITE)
     # The program talks to its own test site, started around it.

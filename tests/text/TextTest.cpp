@@ -49,7 +49,8 @@ TEST(TextCase, FoldsAsciiLettersOnly) {
   EXPECT_TRUE(text::EqualsIgnoreCase("User-Agent:", "USER-AGENT:"));
   EXPECT_FALSE(text::EqualsIgnoreCase("\xC4\xE3", "\xE4\xE3"));
   // 81 41 is one GBK character whose trail byte reads as "A": not a letter.
-  EXPECT_EQ(text::Lower("\x81\x41" "B"), "\x81\x41" "b");
+  const std::string gbkA = "\x81\x41";
+  EXPECT_EQ(text::Lower(gbkA + "B"), gbkA + "b");
   EXPECT_EQ(text::Upper("\x81\x61"), "\x81\x61");
   EXPECT_FALSE(text::EqualsIgnoreCase("\x81\x41", "\x81\x61"));
   EXPECT_EQ(text::Find("x\x81\x41", "\x81\x61", 1, true), -1);
