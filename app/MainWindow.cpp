@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/AboutWindow.h"
@@ -24,6 +25,37 @@
 namespace {
 
 constexpr UINT_PTR LIST_SUBCLASS_ID = 1;
+constexpr int COMBO_CLOSED_HEIGHT = 20;
+
+int ClosedHeight(HWND combo) {
+  RECT closed{};
+  GetWindowRect(combo, &closed);
+  return closed.bottom - closed.top;
+}
+
+// The closed height of a drop-down combo box follows its font, then its
+// selection field: take the dialog font's face at the largest size that
+// keeps the box 20 pixels high, then the field's height that makes it 20.
+// The two boxes are alike, so only the first is tried (each try lays a box
+// out anew) and the second takes what was found.
+void SizePageCombos(HWND first, HWND second) {
+  HFONT font = nullptr;
+  for (int size = 12; size >= 9; --size) {
+    font = DialogFont(size);
+    SendMessageA(first, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (ClosedHeight(first) <= COMBO_CLOSED_HEIGHT) break;
+  }
+  SendMessageA(second, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  const LRESULT field = SendMessageA(first, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (field == CB_ERR) return;
+  // From 4 below the field's own height up, at most 6 above it.
+  const int highest = static_cast<int>(field) + 6;
+  int height = std::max(static_cast<int>(field) - 4, 1);
+  SendMessageA(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+  while (ClosedHeight(first) < COMBO_CLOSED_HEIGHT && height < highest)
+    SendMessageA(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ++height);
+  SendMessageA(second, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+}
 
 }  // namespace
 
@@ -102,27 +134,7 @@ MainControls MainWindow::CreateControls() {
       CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框1, 8, 104, 56, 220);
   c.组合框2 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框2, 72, 104,
                           56, 220);
-  // The closed height of a drop-down combo box follows its font: take the
-  // dialog font's face at the largest size that keeps the box 20 pixels high.
-  for (int size = 12; size >= 9; --size) {
-    HFONT font = DialogFont(size);
-    for (HWND combo : {c.组合框1, c.组合框2})
-      SendMessageA(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    RECT closed{};
-    GetWindowRect(c.组合框1, &closed);
-    if (closed.bottom - closed.top <= 20) break;
-  }
-  // Then settle the selection field's height on the value that makes it 20.
-  for (HWND combo : {c.组合框1, c.组合框2}) {
-    LRESULT field = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    for (int height = static_cast<int>(field) - 4; field != CB_ERR && height <= field + 6; ++height) {
-      if (height < 1) continue;
-      SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
-      RECT closed{};
-      GetWindowRect(combo, &closed);
-      if (closed.bottom - closed.top >= 20) break;
-    }
-  }
+  SizePageCombos(c.组合框1, c.组合框2);
   SetWindowTextA(c.组合框1, "1");
   SetWindowTextA(c.组合框2, "10");
   c.按钮1 =
