@@ -59,10 +59,6 @@ void SizePageCombos(HWND first, HWND second) {
 
 }  // namespace
 
-MainWindow::~MainWindow() {
-  if (主菜单) DestroyMenu(主菜单);
-}
-
 bool MainWindow::Create(int showCommand) {
   if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 50,
                    50, 726, 504))
@@ -147,10 +143,10 @@ MainControls MainWindow::CreateControls() {
   c.图片框1 = CreateChild(group, "STATIC", "", SS_OWNERDRAW, ID_图片框1, 16, 344, 104, 104);
   picture_ = LoadPicture(104, 104);
 
-  主菜单 = CreatePopupMenu();
-  AppendMenuA(主菜单, MF_STRING, ID_下载单个, "下载单个");
-  AppendMenuA(主菜单, MF_STRING, ID_退出, "退出");
-  AppendMenuA(主菜单, MF_STRING, ID_打开网页, "打开网页");
+  主菜单.reset(CreatePopupMenu());
+  AppendMenuA(主菜单.get(), MF_STRING, ID_下载单个, "下载单个");
+  AppendMenuA(主菜单.get(), MF_STRING, ID_退出, "退出");
+  AppendMenuA(主菜单.get(), MF_STRING, ID_打开网页, "打开网页");
   return c;
 }
 
@@ -243,8 +239,8 @@ bool MainWindow::ShowListMenu() {
   if (controls::SelectedRow(ui::Controls().超级列表框1) == -1) return false;
   POINT at{};
   GetCursorPos(&at);
-  int chosen = TrackPopupMenu(主菜单, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
-                              at.y, 0, Window(), nullptr);
+  int chosen = TrackPopupMenu(主菜单.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                              at.x, at.y, 0, Window(), nullptr);
   if (chosen) OnCommand(chosen);
   return true;
 }

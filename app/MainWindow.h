@@ -11,6 +11,7 @@
 #include "app/BaseWindow.h"
 #include "app/Picture.h"
 #include "ui/MainControls.h"
+#include "win/UniqueHandle.h"
 
 class MainWindow : public BaseWindow<MainWindow> {
  public:
@@ -18,7 +19,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   static constexpr int PAGE_CHOICES = 288;
 
   MainWindow() = default;
-  ~MainWindow();
 
   // Creates and shows the window (size 726 x 504 at (50, 50), no title).
   bool Create(int showCommand);
@@ -40,6 +40,6 @@ class MainWindow : public BaseWindow<MainWindow> {
                                         DWORD_PTR self);
   bool ShowListMenu();  // true when the menu was shown
 
-  HMENU 主菜单 = nullptr;
+  win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;
   PictureBitmap picture_;
 };
