@@ -13,29 +13,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "WindowTestSupport.h"
+#include "win/UniqueHandle.h"
+
 namespace {
 
 constexpr DWORD SHOW_LIMIT_MS = 30000;
 constexpr DWORD CLOSE_LIMIT_MS = 10000;
-
-struct Search {
-  const char* className;
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<Search*>(parameter);
-  char name[128] = {};
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) &&
-      lstrcmpA(name, search->className) == 0) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 BOOL CALLBACK FindUnpaintedChild(HWND child, LPARAM unpainted) {
   if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
@@ -70,26 +54,24 @@ double TimeStart(const char* className, const char* program) {
   if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
     return -1;
-  Search search{className, process.dwProcessId, nullptr};
+  const win::KernelHandle thread(process.hThread), running(process.hProcess);
   const ULONGLONG deadline = GetTickCount64() + SHOW_LIMIT_MS;
   double result = -1;
+  HWND window = nullptr;
   for (;;) {
-    search.found = nullptr;
-    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found && Painted(search.found)) {
+    window = windowtest::FindTopLevel(className, process.dwProcessId);
+    if (window && Painted(window)) {
       QueryPerformanceCounter(&painted);
       result = Milliseconds(started, painted);
       break;
     }
-    if (GetTickCount64() >= deadline || WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) break;
+    if (GetTickCount64() >= deadline || WaitForSingleObject(running.get(), 1) == WAIT_OBJECT_0) break;
   }
-  if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.hProcess, CLOSE_LIMIT_MS) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, CLOSE_LIMIT_MS);
+  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(running.get(), CLOSE_LIMIT_MS) != WAIT_OBJECT_0) {
+    TerminateProcess(running.get(), 1);
+    WaitForSingleObject(running.get(), CLOSE_LIMIT_MS);
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return result;
 }
 

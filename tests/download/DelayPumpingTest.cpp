@@ -6,42 +6,12 @@
 
 #include "WindowTestSupport.h"
 #include "download/DelayPumping.h"
+#include "support/CountingWindow.h"
 
 namespace {
 
-constexpr UINT COUNTED = WM_APP + 7;
-
-// A message-only window that counts the messages it is sent or posted.
-class CountingWindow {
- public:
-  CountingWindow() {
-    static const ATOM registered = [] {
-      WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.hInstance = GetModuleHandleA(nullptr);
-      windowClass.lpszClassName = "DelayPumpingCounter";
-      return RegisterClassA(&windowClass);
-    }();
-    (void)registered;
-    window_ = CreateWindowExA(0, "DelayPumpingCounter", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    count_ = 0;
-  }
-  ~CountingWindow() { DestroyWindow(window_); }
-  HWND Handle() const { return window_; }
-  static int Count() { return count_; }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == COUNTED) {
-      ++count_;
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  HWND window_;
-  static inline int count_ = 0;
-};
+using testsupport::COUNTED_MESSAGE;
+using testsupport::CountingWindow;
 
 struct Wait {
   const char* what;
@@ -77,9 +47,9 @@ TEST(DelayPumpingTest, DispatchesAStreamOfMessagesAndStillEndsOnTime) {
     windowtest::Helper sender([&counter] {
       for (int i = 0; i < MESSAGES; ++i) {
         if (i % 2)
-          PostMessageA(counter.Handle(), COUNTED, 0, 0);
+          PostMessageA(counter.Handle(), COUNTED_MESSAGE, 0, 0);
         else
-          SendMessageTimeoutA(counter.Handle(), COUNTED, 0, 0, SMTO_NORMAL, 1000, nullptr);
+          SendMessageTimeoutA(counter.Handle(), COUNTED_MESSAGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
         Sleep(4);
       }
     });
@@ -99,12 +69,12 @@ TEST(DelayPumpingTest, DispatchesAStreamOfMessagesAndStillEndsOnTime) {
 // A quit message is left for the message loop.
 TEST(DelayPumpingTest, LeavesAQuitMessageInTheQueue) {
   CountingWindow counter;
-  PostMessageA(counter.Handle(), COUNTED, 0, 0);
+  PostMessageA(counter.Handle(), COUNTED_MESSAGE, 0, 0);
   PostQuitMessage(3);
   DelayPumping(50);
   MSG message{};
   ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-  if (message.message == COUNTED) {
+  if (message.message == COUNTED_MESSAGE) {
     DispatchMessageA(&message);
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
   }

@@ -4,49 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CountingWindow.h"
 #include "win/MessagePump.h"
 
 namespace {
 
-constexpr UINT COUNTED = WM_APP + 3;
-
-// A message-only window that counts the messages it is posted.
-class CountingWindow {
- public:
-  CountingWindow() {
-    static const ATOM registered = [] {
-      WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.hInstance = GetModuleHandleA(nullptr);
-      windowClass.lpszClassName = "MessagePumpCounter";
-      return RegisterClassA(&windowClass);
-    }();
-    static_cast<void>(registered);
-    window_ = CreateWindowExA(0, "MessagePumpCounter", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    count_ = 0;
-  }
-  ~CountingWindow() { DestroyWindow(window_); }
-  HWND Handle() const { return window_; }
-  static int Count() { return count_; }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == COUNTED) {
-      ++count_;
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  HWND window_;
-  static inline int count_ = 0;
-};
+using testsupport::COUNTED_MESSAGE;
+using testsupport::CountingWindow;
 
 TEST(MessagePump, DispatchesWhatWaitsAndLeavesTheQuitForTheOuterLoop) {
   CountingWindow counter;
-  PostMessageA(counter.Handle(), COUNTED, 0, 0);
+  PostMessageA(counter.Handle(), COUNTED_MESSAGE, 0, 0);
   PostQuitMessage(7);
-  PostMessageA(counter.Handle(), COUNTED, 0, 0);  // posted messages come before a quit
+  PostMessageA(counter.Handle(), COUNTED_MESSAGE, 0, 0);  // posted messages come before a quit
 
   win::DispatchWaitingMessages();
   EXPECT_EQ(CountingWindow::Count(), 2);
@@ -56,7 +26,7 @@ TEST(MessagePump, DispatchesWhatWaitsAndLeavesTheQuitForTheOuterLoop) {
 
   // A message that arrives later wakes the wait and is dispatched; the quit
   // stays behind it.
-  PostMessageA(counter.Handle(), COUNTED, 0, 0);
+  PostMessageA(counter.Handle(), COUNTED_MESSAGE, 0, 0);
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT),
             static_cast<DWORD>(WAIT_OBJECT_0));
   win::DispatchWaitingMessages();
