@@ -41,14 +41,14 @@ void AboutWindow::ShowModal() {
 
   MSG message;
   while (!closed_) {
-    BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(message.wParam));  // leave the quit for the outer loop
       break;
     }
     if (got < 0) break;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   for (HWND window : disabled)
     if (IsWindow(window)) EnableWindow(window, TRUE);
@@ -72,11 +72,11 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // so the activation goes back to them and not to another program.
       closed_ = true;
       // Wakes the loop also when the close was sent from another thread.
-      PostMessageA(Window(), WM_NULL, 0, 0);
+      PostMessageW(Window(), WM_NULL, 0, 0);
       return 0;
     case WM_DESTROY:
       closed_ = true;
       return 0;
   }
-  return DefWindowProcA(Window(), message, wParam, lParam);
+  return DefWindowProcW(Window(), message, wParam, lParam);
 }

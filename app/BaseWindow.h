@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "text/CodePage.h"
+
 template <typename Derived>
 class BaseWindow {
  public:
@@ -18,34 +22,37 @@ class BaseWindow {
   ~BaseWindow() = default;
 
   // Registers the class on first use and creates the window with its outer
-  // frame at (x, y) and of the given size.
+  // frame at (x, y) and of the given size. The class is a wide one, so the
+  // window's texts and messages are UTF-16 whatever the system's ANSI code
+  // page.
   bool CreateFrame(const char* className, DWORD style, int x, int y, int width, int height) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA windowClass{};
-    if (!GetClassInfoExA(instance, className, &windowClass)) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring name = text::GbkToWide(className);
+    WNDCLASSEXW windowClass{};
+    if (!GetClassInfoExW(instance, name.c_str(), &windowClass)) {
       windowClass.cbSize = sizeof windowClass;
       windowClass.lpfnWndProc = &BaseWindow::Procedure;
       windowClass.hInstance = instance;
-      windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
       windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-      windowClass.lpszClassName = className;
-      if (!RegisterClassExA(&windowClass)) return false;
+      windowClass.lpszClassName = name.c_str();
+      if (!RegisterClassExW(&windowClass)) return false;
     }
-    return CreateWindowExA(0, className, "", style, x, y, width, height, nullptr, nullptr, instance, this) !=
-           nullptr;
+    return CreateWindowExW(0, name.c_str(), L"", style, x, y, width, height, nullptr, nullptr, instance,
+                           this) != nullptr;
   }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Derived* self = nullptr;
     if (message == WM_NCCREATE) {
-      self = static_cast<Derived*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      self = static_cast<Derived*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
       self->window_ = window;
     } else {
-      self = reinterpret_cast<Derived*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+      self = reinterpret_cast<Derived*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     }
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     try {
       result = self->HandleMessage(message, wParam, lParam);
@@ -53,7 +60,7 @@ class BaseWindow {
       result = FailedMessageResult(message);
     }
     if (message == WM_NCDESTROY) {
-      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       self->window_ = nullptr;
     }
     return result;

@@ -2,12 +2,22 @@
 
 #include <commctrl.h>
 
-HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, int x, int y,
+#include "text/CodePage.h"
+
+namespace {
+
+// The face of the Chinese system's dialog texts.
+constexpr const char* DIALOG_FONT_FACE = "宋体";
+
+}  // namespace
+
+HWND CreateChild(HWND parent, const char* className, const char* caption, DWORD style, int id, int x, int y,
                  int width, int height) {
   HWND control =
-      CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+      CreateWindowExW(0, text::GbkToWide(className).c_str(), text::GbkToWide(caption).c_str(),
+                      WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
   return control;
 }
 
@@ -15,16 +25,16 @@ HFONT DialogFont(int pixelSize) {
   static HFONT fonts[32] = {};
   if (pixelSize < 1 || pixelSize >= 32) pixelSize = 12;
   if (!fonts[pixelSize]) {
-    NONCLIENTMETRICSA metrics{};
+    NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    LOGFONTA face{};
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    LOGFONTW face{};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
       face = metrics.lfMessageFont;
     face.lfHeight = -pixelSize;
     face.lfWidth = 0;
     face.lfCharSet = GB2312_CHARSET;
-    lstrcpynA(face.lfFaceName, "宋体", LF_FACESIZE);
-    fonts[pixelSize] = CreateFontIndirectA(&face);
+    lstrcpynW(face.lfFaceName, text::GbkToWide(DIALOG_FONT_FACE).c_str(), LF_FACESIZE);
+    fonts[pixelSize] = CreateFontIndirectW(&face);
     if (!fonts[pixelSize]) fonts[pixelSize] = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }
   return fonts[pixelSize];
@@ -44,12 +54,12 @@ LRESULT CALLBACK ForwardProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-      return SendMessageA(reinterpret_cast<HWND>(target), message, wParam, lParam);
+      return SendMessageW(reinterpret_cast<HWND>(target), message, wParam, lParam);
     case WM_ERASEBKGND: {
       // A group box paints only its frame and caption; its inside gets the
       // background the target gives its static controls.
       HDC dc = reinterpret_cast<HDC>(wParam);
-      HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(reinterpret_cast<HWND>(target), WM_CTLCOLORSTATIC,
+      HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageW(reinterpret_cast<HWND>(target), WM_CTLCOLORSTATIC,
                                                            wParam, reinterpret_cast<LPARAM>(window)));
       RECT client;
       GetClientRect(window, &client);

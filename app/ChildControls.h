@@ -4,7 +4,7 @@
 #include <windows.h>
 
 // A child control of `parent` at (x, y) relative to its client area.
-HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, int x, int y,
+HWND CreateChild(HWND parent, const char* className, const char* caption, DWORD style, int id, int x, int y,
                  int width, int height);
 
 // The program's dialog font (CJK capable) at a pixel size, created once per

@@ -15,6 +15,7 @@
 #include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
 #include "skin/SkinAttach.h"
+#include "text/CodePage.h"
 #include "text/Text.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
@@ -42,19 +43,19 @@ void SizePageCombos(HWND first, HWND second) {
   HFONT font = nullptr;
   for (int size = 12; size >= 9; --size) {
     font = DialogFont(size);
-    SendMessageA(first, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(first, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (ClosedHeight(first) <= COMBO_CLOSED_HEIGHT) break;
   }
-  SendMessageA(second, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  const LRESULT field = SendMessageA(first, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  SendMessageW(second, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  const LRESULT field = SendMessageW(first, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   if (field == CB_ERR) return;
   // From 4 below the field's own height up, at most 6 above it.
   const int highest = static_cast<int>(field) + 6;
   int height = std::max(static_cast<int>(field) - 4, 1);
-  SendMessageA(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+  SendMessageW(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
   while (ClosedHeight(first) < COMBO_CLOSED_HEIGHT && height < highest)
-    SendMessageA(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ++height);
-  SendMessageA(second, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    SendMessageW(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ++height);
+  SendMessageW(second, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ui::UnregisterMainWindow(Window());
       break;
   }
-  return DefWindowProcA(Window(), message, wParam, lParam);
+  return DefWindowProcW(Window(), message, wParam, lParam);
 }
 
 MainControls MainWindow::CreateControls() {
@@ -104,14 +105,15 @@ MainControls MainWindow::CreateControls() {
   c.超级列表框1 =
       CreateChild(window, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
                   ID_超级列表框1, 8, 8, 560, 456);
-  SendMessageA(c.超级列表框1, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  SendMessageW(c.超级列表框1, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (const ColumnHeading& heading : LIST_COLUMNS) {
-    LVCOLUMNA column{};
+    std::wstring header = text::GbkToWide(heading.header);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<char*>(heading.header);
+    column.pszText = header.data();
     column.cx = heading.width;
     column.iSubItem = heading.column;
-    SendMessageA(c.超级列表框1, LVM_INSERTCOLUMNA, heading.column, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(c.超级列表框1, LVM_INSERTCOLUMNW, heading.column, reinterpret_cast<LPARAM>(&column));
   }
   SetWindowSubclass(c.超级列表框1, &MainWindow::ListProcedure, LIST_SUBCLASS_ID,
                     reinterpret_cast<DWORD_PTR>(this));
@@ -123,7 +125,7 @@ MainControls MainWindow::CreateControls() {
   c.单选框电信 = CreateChild(group, "BUTTON", "电信线路", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                              ID_单选框电信, 16, 40, 88, 20);
   c.单选框联通 = CreateChild(group, "BUTTON", "联通线路", BS_AUTORADIOBUTTON, ID_单选框联通, 16, 64, 88, 20);
-  SendMessageA(c.单选框电信, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(c.单选框电信, BM_SETCHECK, BST_CHECKED, 0);
   // A drop-down combo box is created with room for its list; its closed size
   // is the edit part, set to 20 pixels high below.
   c.组合框1 =
@@ -131,8 +133,8 @@ MainControls MainWindow::CreateControls() {
   c.组合框2 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框2, 72, 104,
                           56, 220);
   SizePageCombos(c.组合框1, c.组合框2);
-  SetWindowTextA(c.组合框1, "1");
-  SetWindowTextA(c.组合框2, "10");
+  controls::SetText(c.组合框1, "1");
+  controls::SetText(c.组合框2, "10");
   c.按钮1 =
       CreateChild(group, "BUTTON", "采集X到Y页内容", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮1, 8, 136, 120, 32);
   c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT, ID_标签2, 8, 192, 120, 24);
@@ -144,17 +146,17 @@ MainControls MainWindow::CreateControls() {
   picture_ = LoadPicture(104, 104);
 
   主菜单.reset(CreatePopupMenu());
-  AppendMenuA(主菜单.get(), MF_STRING, ID_下载单个, "下载单个");
-  AppendMenuA(主菜单.get(), MF_STRING, ID_退出, "退出");
-  AppendMenuA(主菜单.get(), MF_STRING, ID_打开网页, "打开网页");
+  AppendMenuW(主菜单.get(), MF_STRING, ID_下载单个, text::GbkToWide("下载单个").c_str());
+  AppendMenuW(主菜单.get(), MF_STRING, ID_退出, text::GbkToWide("退出").c_str());
+  AppendMenuW(主菜单.get(), MF_STRING, ID_打开网页, text::GbkToWide("打开网页").c_str());
   return c;
 }
 
 void MainWindow::FillPageLists() {
   for (int n = 1; n <= PAGE_CHOICES; ++n) {
-    std::string number = text::DecimalText(n);
-    SendMessageA(ui::Controls().组合框1, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
-    SendMessageA(ui::Controls().组合框2, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
+    const std::wstring number = text::GbkToWide(text::DecimalText(n));
+    SendMessageW(ui::Controls().组合框1, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
+    SendMessageW(ui::Controls().组合框2, CB_INSERTSTRING, n - 1, reinterpret_cast<LPARAM>(number.c_str()));
   }
 }
 
@@ -192,14 +194,12 @@ void MainWindow::OnDownloadSingleChosen() { DownloadSelectedPack(); }
 
 void MainWindow::OnPauseToggle() {
   HWND button = ui::Controls().按钮5;
-  char caption[64] = {};
-  GetWindowTextA(button, caption, sizeof caption);
-  if (std::string(caption) == "暂停下载") {
+  if (controls::Text(button) == "暂停下载") {
     g_paused = 1;
-    SetWindowTextA(button, "继续下载");
+    controls::SetText(button, "继续下载");
   } else {
     g_paused = 0;
-    SetWindowTextA(button, "暂停下载");
+    controls::SetText(button, "暂停下载");
   }
 }
 
@@ -210,7 +210,7 @@ void MainWindow::OnShowAbout() {
 
 void MainWindow::OnOpenWebPage() {
   const std::string firstPage = CataloguePageAddress(SITE_HOST, 1);
-  ShellExecuteA(nullptr, "open", firstPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", text::GbkToWide(firstPage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -227,7 +227,7 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
     if (shown && !(GetAsyncKeyState(VK_RBUTTON) & 0x8000)) {
       // The menu took the button's release; the list view's own handling of
       // the press, which follows, waits for one.
-      PostMessageA(list, WM_RBUTTONUP, wParam & ~MK_RBUTTON, lParam);
+      PostMessageW(list, WM_RBUTTONUP, wParam & ~MK_RBUTTON, lParam);
     }
   } else if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(list, &MainWindow::ListProcedure, LIST_SUBCLASS_ID);

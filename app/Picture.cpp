@@ -65,7 +65,7 @@ PictureBitmap LoadPicture(int width, int height) {
 }
 
 void DrawPictureBox(const DRAWITEMSTRUCT& item, const PictureBitmap& picture) {
-  HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(item.hwndItem), WM_CTLCOLORSTATIC,
+  HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(item.hwndItem), WM_CTLCOLORSTATIC,
                                                             reinterpret_cast<WPARAM>(item.hDC),
                                                             reinterpret_cast<LPARAM>(item.hwndItem)));
   FillRect(item.hDC, &item.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));

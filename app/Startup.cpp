@@ -21,8 +21,8 @@ void InitialiseRuntime() {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
   OleInitialize(nullptr);
-  const std::string runDirectory = RunDirectory();
-  if (!runDirectory.empty()) SetCurrentDirectoryA(runDirectory.c_str());
+  const std::wstring runDirectory = RunDirectory();
+  if (!runDirectory.empty()) SetCurrentDirectoryW(runDirectory.c_str());
 }
 
 void StartGdiplus(std::uintptr_t& token) {
@@ -71,9 +71,9 @@ int RunProgram(int showCommand) {
   }
 
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   return 0;
 }

@@ -23,12 +23,12 @@ namespace {
 // REDRAW_DELAY_MS by a timer on the list itself (main thread only).
 constexpr UINT_PTR REDRAW_TIMER_ID = 0x7475;
 constexpr UINT REDRAW_DELAY_MS = 200;
-constexpr const char* REDRAW_PENDING = "TuvalenRedrawPending";
+constexpr const wchar_t* REDRAW_PENDING = L"TuvalenRedrawPending";
 
 void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
   KillTimer(list, id);
-  RemovePropA(list, REDRAW_PENDING);
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  RemovePropW(list, REDRAW_PENDING);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -37,7 +37,7 @@ void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
 void AppendPackRowsNow(void* context) {
   const auto& packs = *static_cast<const std::vector<PackRow>*>(context);
   HWND list = ui::Controls().超级列表框1;
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   for (const PackRow& pack : packs) {
     int row = controls::AppendRow(list, text::DecimalText(static_cast<std::int64_t>(g_rowBase) + 1));
     if (row < 0) break;
@@ -46,9 +46,9 @@ void AppendPackRowsNow(void* context) {
     controls::SetCellText(list, row, COLUMN_STATUS, "未下载");
     g_rowBase += 1;
   }
-  if (!GetPropA(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
-    SetPropA(list, REDRAW_PENDING, reinterpret_cast<HANDLE>(1));
-  } else if (!GetPropA(list, REDRAW_PENDING)) {
+  if (!GetPropW(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
+    SetPropW(list, REDRAW_PENDING, reinterpret_cast<HANDLE>(1));
+  } else if (!GetPropW(list, REDRAW_PENDING)) {
     RedrawList(list, WM_TIMER, REDRAW_TIMER_ID, 0);  // no timer to be had: draw now
   }
 }

@@ -5,19 +5,22 @@
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
 #include "filedl/FileDownloader.h"
+#include "text/CodePage.h"
 #include "ui/Globals.h"
 #include "win/DirectoryExists.h"
 #include "win/RunDirectory.h"
 
-std::string DownloadDirectory() { return RunDirectory() + "\\" + DOWNLOAD_DIR_NAME + "\\"; }
+std::wstring DownloadDirectory() {
+  return RunDirectory() + L"\\" + text::GbkToWide(DOWNLOAD_DIR_NAME) + L"\\";
+}
 
 PackStart DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
   if (DownloadRunning()) return PackStart::BUSY;
   FileDownloader downloader;
-  const std::string directory = DownloadDirectory();
+  const std::wstring directory = DownloadDirectory();
   // Only the last level is made; whether that worked shows when the
   // downloader opens its file there.
-  if (!DirectoryExists(directory)) CreateDirectoryA(directory.c_str(), nullptr);
+  if (!DirectoryExists(directory)) CreateDirectoryW(directory.c_str(), nullptr);
   // The name comes from the site: one that leads out of the directory (or to
   // a device) is refused before anything is fetched or written.
   if (!download::IsSafeFileName(fileName)) return PackStart::FAILED;
@@ -35,7 +38,7 @@ PackStart DownloadPack(const std::string& packId, const std::string& fileName, P
       if (!kept) UnbindPackProgress(ticket);
     }
   } binding{bound};
-  const bool started = downloader.Download(report, link, directory + fileName);
+  const bool started = downloader.Download(report, link, directory + text::GbkToWide(fileName));
   if (ticket) *ticket = started ? bound : PackTicket{};
   binding.kept = started;
   if (started) return PackStart::STARTED;

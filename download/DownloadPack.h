@@ -8,8 +8,9 @@
 // Name of the folder beside the program that receives the archives.
 inline constexpr const char* DOWNLOAD_DIR_NAME = "图标下载目录";
 
-// The directory of the program file (the run directory) + "\\图标下载目录\\".
-std::string DownloadDirectory();
+// The directory of the program file (the run directory) + "\\图标下载目录\\",
+// wide as the run directory is.
+std::wstring DownloadDirectory();
 
 enum class PackStart {
   STARTED,  // the transfer runs on its own thread

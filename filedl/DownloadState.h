@@ -17,7 +17,7 @@
 extern std::atomic<HANDLE> g_downloadFile;
 extern HINTERNET g_downloadInternet;   // from InternetOpenA; requests hang below it
 extern HINTERNET g_downloadRequest;    // the request whose body is read
-extern std::string g_downloadTarget;   // the final path of the file
+extern std::wstring g_downloadTarget;  // the final path of the file
 extern std::int32_t g_downloadLength;  // -1 while unknown; the total once the transfer runs
 extern ProgressCallback g_downloadCallback;
 // The last chunk percent that differed from the one before; kept across

@@ -16,17 +16,15 @@ std::string UrlLastSegment(std::string_view url) {
   return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
 }
 
-std::string CompleteTargetPath(std::string_view path, std::string_view url,
-                               std::string_view programDirectory) {
-  // A backslash byte can be the trail byte of a GBK character: only the
-  // character-aware search tells a real separator.
-  const int lastBackslash = text::FindLast(path, "\\");
-  if (path.empty()) return std::string(programDirectory) + "\\" + UrlLastSegment(url);
-  if (lastBackslash == -1) return std::string(programDirectory) + "\\" + std::string(path);
-  if (static_cast<std::size_t>(lastBackslash) == path.size()) return std::string(path) + UrlLastSegment(url);
-  return std::string(path);
+std::wstring CompleteTargetPath(std::wstring_view path, std::wstring_view urlLastSegment,
+                                std::wstring_view programDirectory) {
+  const std::wstring directory(programDirectory);
+  if (path.empty()) return directory + L"\\" + std::wstring(urlLastSegment);
+  if (path.find(L'\\') == std::wstring_view::npos) return directory + L"\\" + std::wstring(path);
+  if (path.ends_with(L'\\')) return std::wstring(path) + std::wstring(urlLastSegment);
+  return std::wstring(path);
 }
 
-std::string TemporaryPathOf(std::string_view target) { return std::string(target) + ".tmp"; }
+std::wstring TemporaryPathOf(std::wstring_view target) { return std::wstring(target) + L".tmp"; }
 
 }  // namespace filedl

@@ -1,5 +1,6 @@
 // The texts a download is made of: where the file goes and the request
-// headers. No Windows headers: built and tested natively too. Texts are GBK.
+// headers. No Windows headers: built and tested natively too. The URL and the
+// headers are bytes; paths are wide (UTF-16), as Windows takes them.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +21,14 @@ std::string RequestHeaders(bool resume, std::int64_t offset);
 std::string UrlLastSegment(std::string_view url);
 
 // Where the file goes: an empty path means the program's directory and the
-// URL's last segment; a bare name (no backslash) lands in the program's
-// directory; a path ending in a backslash takes the URL's last segment as the
-// file name; any other path is taken as it is. `programDirectory` has no
-// trailing backslash.
-std::string CompleteTargetPath(std::string_view path, std::string_view url,
-                               std::string_view programDirectory);
+// URL's last segment (`urlLastSegment`); a bare name (no backslash) lands in
+// the program's directory; a path ending in a backslash takes the URL's last
+// segment as the file name; any other path is taken as it is.
+// `programDirectory` has no trailing backslash.
+std::wstring CompleteTargetPath(std::wstring_view path, std::wstring_view urlLastSegment,
+                                std::wstring_view programDirectory);
 
 // The temporary file beside the target while the body arrives.
-std::string TemporaryPathOf(std::string_view target);
+std::wstring TemporaryPathOf(std::wstring_view target);
 
 }  // namespace filedl

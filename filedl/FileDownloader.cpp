@@ -9,6 +9,7 @@
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
 #include "filedl/ReadWithTimeout.h"
+#include "text/CodePage.h"
 #include "text/Text.h"
 #include "win/InternetHandle.h"
 #include "win/RunDirectory.h"
@@ -17,7 +18,7 @@
 std::atomic<HANDLE> g_downloadFile{nullptr};
 HINTERNET g_downloadInternet = nullptr;
 HINTERNET g_downloadRequest = nullptr;
-std::string g_downloadTarget;
+std::wstring g_downloadTarget;
 std::int32_t g_downloadLength = -1;
 ProgressCallback g_downloadCallback = nullptr;
 std::int32_t g_lastPercent = 0;
@@ -64,6 +65,11 @@ std::optional<std::uint64_t> ObtainLength(HINTERNET internet, const std::string&
 
 bool FileDownloader::Download(ProgressCallback callback, const std::string& url, const std::string& path,
                               std::int32_t attempts, bool resume, std::int32_t chunkTimeLimitSeconds) {
+  return Download(callback, url, text::GbkToWide(path), attempts, resume, chunkTimeLimitSeconds);
+}
+
+bool FileDownloader::Download(ProgressCallback callback, const std::string& url, const std::wstring& path,
+                              std::int32_t attempts, bool resume, std::int32_t chunkTimeLimitSeconds) {
   if (g_downloadFile.load() != nullptr) return false;
 
   DWORD connection = 0;
@@ -75,10 +81,11 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   win::InternetHandle internet(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
   if (!internet) return false;
 
-  g_downloadTarget = filedl::CompleteTargetPath(path, url, RunDirectory());
-  const std::string temporary = filedl::TemporaryPathOf(g_downloadTarget);
+  g_downloadTarget =
+      filedl::CompleteTargetPath(path, text::GbkToWide(filedl::UrlLastSegment(url)), RunDirectory());
+  const std::wstring temporary = filedl::TemporaryPathOf(g_downloadTarget);
   win::KernelHandle file(
-      win::OwnFile(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+      win::OwnFile(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
                                resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file) return false;
   LARGE_INTEGER offset{};
@@ -138,4 +145,4 @@ void CloseDownload() {
 
 bool DownloadRunning() { return g_downloadFile.load() != nullptr; }
 
-void ReleaseDownloadTarget() { std::string().swap(g_downloadTarget); }
+void ReleaseDownloadTarget() { std::wstring().swap(g_downloadTarget); }

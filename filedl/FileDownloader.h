@@ -45,6 +45,12 @@ class FileDownloader {
   bool Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
                 std::int32_t attempts = 0, bool resume = false,
                 std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
+  // The same with the path in UTF-16, as Windows takes it (the GBK text
+  // `path` above is converted to this): for a path that holds a folder whose
+  // name GBK cannot spell, such as a run directory kept wide.
+  bool Download(ProgressCallback callback, const std::string& url, const std::wstring& path,
+                std::int32_t attempts = 0, bool resume = false,
+                std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
 };
 
 // True while a download holds the process-wide state, from the opening of its

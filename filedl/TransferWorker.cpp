@@ -89,14 +89,14 @@ class Transfer {
 
   void Complete() {
     Close();
-    const std::string temporary = filedl::TemporaryPathOf(target_);
+    const std::wstring temporary = filedl::TemporaryPathOf(target_);
     // A file that could not be put in place is a failed download; its
     // ".tmp" file stays.
-    if (!CopyFileA(temporary.c_str(), target_.c_str(), FALSE)) {
+    if (!CopyFileW(temporary.c_str(), target_.c_str(), FALSE)) {
       ReportEnd(0, filedl::Percent(Done(), total_));
       return;
     }
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(temporary.c_str());
     ReportEnd(total_, 100);
   }
 
@@ -104,7 +104,7 @@ class Transfer {
   const std::int32_t timeLimitSeconds_;
   const std::int64_t total_;
   const ProgressCallback callback_;
-  const std::string target_;
+  const std::wstring target_;
   const HANDLE file_;
   const HINTERNET request_;
   const std::uint64_t startMs_;

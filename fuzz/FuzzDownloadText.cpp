@@ -12,16 +12,28 @@
 
 namespace {
 
-void CheckTargetPath(const std::string& path, const std::string& url, const std::string& directory) {
-  const std::string segment = filedl::UrlLastSegment(url);
-  if (segment.find('/') != std::string::npos || !url.ends_with(segment)) std::abort();
-  const std::string target = filedl::CompleteTargetPath(path, url, directory);
+// Paths are UTF-16: two bytes make one unit (a backslash is 5C 00).
+std::wstring Units(const std::string& bytes) {
+  std::wstring units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return units;
+}
+
+void CheckTargetPath(const std::string& pathBytes, const std::string& url,
+                     const std::string& directoryBytes) {
+  const std::string segmentBytes = filedl::UrlLastSegment(url);
+  if (segmentBytes.find('/') != std::string::npos || !url.ends_with(segmentBytes)) std::abort();
+  const std::wstring path = Units(pathBytes), segment = Units(segmentBytes),
+                     directory = Units(directoryBytes);
+  const std::wstring target = filedl::CompleteTargetPath(path, segment, directory);
   // One of the four completions, whichever the path's form chose.
-  const bool known = target == path || target == path + segment || target == directory + "\\" + path ||
-                     target == directory + "\\" + segment;
+  const bool known = target == path || target == path + segment || target == directory + L"\\" + path ||
+                     target == directory + L"\\" + segment;
   if (!known) std::abort();
-  if (path.empty() && target != directory + "\\" + segment) std::abort();
-  if (filedl::TemporaryPathOf(target) != target + ".tmp") std::abort();
+  if (path.empty() && target != directory + L"\\" + segment) std::abort();
+  if (filedl::TemporaryPathOf(target) != target + L".tmp") std::abort();
 }
 
 void CheckContentLength(const std::string& text) {
@@ -40,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t first = size ? data[0] % (size + 1) : 0;
   const std::size_t second = first + (size > 1 ? data[1] % (size - first + 1) : 0);
   CheckTargetPath(all.substr(0, first), all.substr(first, second - first), all.substr(second));
-  CheckTargetPath(all, all, "C:\\prog");
+  CheckTargetPath(all, all, std::string("C\0:\0\\\0p\0", 8));  // C:\p
   CheckContentLength(all);
   (void)filedl::RequestHeaders(size & 1, static_cast<std::int64_t>(size) * 977);
   return 0;

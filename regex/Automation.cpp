@@ -57,7 +57,7 @@ std::string TextOf(const Variant& value) {
   const VARIANT& v = value.Get();
   if (V_VT(&v) == VT_BSTR) {
     if (!V_BSTR(&v)) return {};
-    return text::WideToAnsi(std::wstring_view(V_BSTR(&v), SysStringLen(V_BSTR(&v))));
+    return text::WideToGbk(std::wstring_view(V_BSTR(&v), SysStringLen(V_BSTR(&v))));
   }
   if (V_VT(&v) == VT_EMPTY) return {};
   Variant converted;

@@ -20,7 +20,7 @@ bool PutMember(IDispatch* object, const wchar_t* name, const Variant& value);
 
 // The object a variant refers to (one more reference), or null.
 Microsoft::WRL::ComPtr<IDispatch> ObjectOf(const Variant& value);
-// A variant as ANSI text; the empty variant and anything not convertible give "".
+// A variant as GBK text; the empty variant and anything not convertible give "".
 std::string TextOf(const Variant& value);
 // A variant as a number truncated towards zero, clamped to 32 bits; 0 if not a number.
 int IntegerOf(const Variant& value);

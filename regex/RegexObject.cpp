@@ -45,8 +45,8 @@ bool RegexObject::Search(const std::string& pattern, const std::string& subject,
   PutMember(engine, L"Singleline", Variant::Boolean(true));
   PutMember(engine, L"Global", Variant::Boolean(global));
   const std::string effective = quoteMarker ? text::WithQuotes(pattern) : pattern;
-  PutMember(engine, L"Pattern", Variant::Text(text::AnsiToWide(effective)));
-  subject_ = Variant::Text(text::AnsiToWide(subject));
+  PutMember(engine, L"Pattern", Variant::Text(text::GbkToWide(effective)));
+  subject_ = Variant::Text(text::GbkToWide(subject));
   matches_ = ObjectOf(InvokeMember(engine, L"Execute", {subject_.Get()}));
   return static_cast<bool>(matches_);
 }
@@ -93,11 +93,11 @@ std::string RegexObject::GetPattern() const {
 }
 
 std::string RegexObject::ReplaceMatches(const std::string& replacement) const {
-  Variant with = Variant::Text(text::AnsiToWide(replacement));
+  Variant with = Variant::Text(text::GbkToWide(replacement));
   return TextOf(InvokeMember(engine_.Get(), L"Replace", {subject_.Get(), with.Get()}));
 }
 
-// The engine counts "FirstIndex" in UTF-16 units; the ANSI form of the subject
+// The engine counts "FirstIndex" in UTF-16 units; the GBK form of the subject
 // up to there gives the byte offset exactly.
 int RegexObject::ByteOffsetOf(IDispatch* match) const {
   const VARIANT& subject = subject_.Get();
@@ -105,5 +105,5 @@ int RegexObject::ByteOffsetOf(IDispatch* match) const {
   int first = IntegerOf(InvokeMember(match, L"FirstIndex"));
   std::wstring_view wide(V_BSTR(&subject), SysStringLen(V_BSTR(&subject)));
   if (first < 0 || static_cast<std::size_t>(first) > wide.size()) return -1;
-  return static_cast<int>(text::WideToAnsi(wide.substr(0, static_cast<std::size_t>(first))).size());
+  return static_cast<int>(text::WideToGbk(wide.substr(0, static_cast<std::size_t>(first))).size());
 }

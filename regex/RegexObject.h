@@ -1,7 +1,7 @@
 // RegexObject: the program's pattern matching, one VBScript.RegExp engine
 // reached by member name through its dispatch interface.
 //
-// Texts are ANSI (GBK) on this side and UTF-16 on the engine's side. Match and
+// Texts are GBK (code page 936) on this side and UTF-16 on the engine's side. Match and
 // group indices are 1-based here (the engine gets index - 1). Nothing fails
 // loudly: an engine that cannot be made, a rejected pattern or an index out of
 // range gives false, 0 or the empty text.

@@ -16,23 +16,23 @@ std::wstring ToWide(UINT codePage, std::string_view bytes) {
 
 }  // namespace
 
-std::wstring AnsiToWide(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
+std::wstring GbkToWide(std::string_view gbk) { return ToWide(GBK_CODE_PAGE, gbk); }
 
-std::string WideToAnsi(std::wstring_view wide) {
+std::string WideToGbk(std::wstring_view wide) {
   if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                              nullptr);
+  int n = WideCharToMultiByte(GBK_CODE_PAGE, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                              nullptr, nullptr);
   if (n <= 0) return {};
-  std::string ansi(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr,
+  std::string gbk(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(GBK_CODE_PAGE, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), n, nullptr,
                       nullptr);
-  return ansi;
+  return gbk;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return WideToAnsi(ToWide(CP_UTF8, utf8)); }
+std::string Utf8ToGbk(std::string_view utf8) { return WideToGbk(ToWide(CP_UTF8, utf8)); }
 
 std::string Utf8PageText(const ByteSet& body) {
-  return Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  return Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
 }  // namespace text

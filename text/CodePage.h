@@ -1,6 +1,8 @@
-// Conversions between the site's UTF-8, the program's ANSI code page (GBK on a
-// Chinese Windows) and UTF-16 at the automation boundary. Windows only: the
-// conversions are the platform's own.
+// The program's texts are GBK whatever the system's ANSI code page is: every
+// text that crosses into or out of Windows is converted explicitly between
+// GBK (code page 936) and UTF-16 and handed to the wide ("W") functions, and
+// the site's UTF-8 is converted to GBK. The system's ANSI code page is never
+// used. Windows only: the conversions are the platform's own.
 #pragma once
 
 #include <string>
@@ -10,13 +12,17 @@
 
 namespace text {
 
-// A response body decoded as UTF-8 and converted to the ANSI code page;
-// characters the code page lacks become the system's default replacement
-// character.
-std::string Utf8PageText(const ByteSet& body);
-std::string Utf8ToAnsi(std::string_view utf8);
+// GBK, the code page of the program's texts.
+inline constexpr unsigned GBK_CODE_PAGE = 936;
 
-std::wstring AnsiToWide(std::string_view ansi);
-std::string WideToAnsi(std::wstring_view wide);
+std::wstring GbkToWide(std::string_view gbk);
+// Characters GBK lacks become its default character, "?", as on a Chinese
+// Windows.
+std::string WideToGbk(std::wstring_view wide);
+
+// A response body decoded as UTF-8 and converted to GBK (characters GBK
+// lacks become "?").
+std::string Utf8PageText(const ByteSet& body);
+std::string Utf8ToGbk(std::string_view utf8);
 
 }  // namespace text

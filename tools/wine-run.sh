@@ -5,6 +5,9 @@
 # with the Chinese ANSI code page, and returns the program's exit code.
 # Without a display, the program gets one from Xvfb.
 #
+# TUVALEN_WINE_LANG chooses the locale and with it the system's ANSI code
+# page: zh_CN.UTF-8 (the default) gives 936, en_US.UTF-8 gives 1252.
+#
 # WINEARCH chooses the prefix and the loader: win32 (the default) for 32-bit
 # programs, win64 for 64-bit ones. The loader is called directly: Debian's
 # `wine` command starts the 32-bit loader whenever that is installed, even for
@@ -26,7 +29,8 @@ case $arch in
     ;;
 esac
 export WINEPREFIX=$prefix WINEARCH=$arch WINELOADER=$loader WINEDEBUG=-all
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+locale=${TUVALEN_WINE_LANG:-zh_CN.UTF-8}
+export LANG=$locale LC_ALL=$locale
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Makes the prefix; it is marked ready only when Wine made it for this

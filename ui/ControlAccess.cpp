@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "text/CodePage.h"
 #include "ui/MainControls.h"
 #include "ui/PrivateMessages.h"
 
@@ -80,62 +81,62 @@ RequestQueue g_requests;
 }  // namespace
 
 std::string Text(HWND control) {
-  int length = static_cast<int>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+  int length = static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
   if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   int copied =
-      static_cast<int>(SendMessageA(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+      static_cast<int>(SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
   text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-  return text;
+  return text::WideToGbk(text);
 }
 
 void SetText(HWND control, std::string_view text) {
-  std::string copy(text);
-  SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+  const std::wstring wide = text::GbkToWide(text);
+  SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+int RowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 int SelectedRow(HWND list) {
-  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 int AppendEmptyRow(HWND list) { return AppendRow(list, ""); }
 
 int AppendRow(HWND list, std::string_view firstCell) {
-  std::string copy(firstCell);
-  LVITEMA item{};
+  std::wstring wide = text::GbkToWide(firstCell);
+  LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = INT_MAX;  // at the end
-  item.pszText = copy.data();
-  return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  item.pszText = wide.data();
+  return static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 std::string CellText(HWND list, int row, int column) {
   // The list view copies at most the buffer it is given; grow until it fits.
   for (std::size_t size = 256; size <= (1u << 20); size *= 4) {
-    std::string text(size, '\0');
-    LVITEMA item{};
+    std::wstring text(size, L'\0');
+    LVITEMW item{};
     item.iSubItem = column;
     item.pszText = text.data();
     item.cchTextMax = static_cast<int>(size);
-    int copied = static_cast<int>(SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
+    int copied = static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
     if (copied < static_cast<int>(size) - 1) {
       text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-      return text;
+      return text::WideToGbk(text);
     }
   }
   return {};
 }
 
 void SetCellText(HWND list, int row, int column, std::string_view text) {
-  std::string copy(text);
-  LVITEMA item{};
+  std::wstring wide = text::GbkToWide(text);
+  LVITEMW item{};
   item.iSubItem = column;
-  item.pszText = copy.data();
-  SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  item.pszText = wide.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
 void RunOnMainThread(void (*work)(void*), void* context) {
@@ -147,7 +148,7 @@ void RunOnMainThread(void (*work)(void*), void* context) {
   }
   Request request{work, context};
   g_requests.Add(request);
-  SendMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, 0, 0);
+  SendMessageW(main, WM_APP_RUN_ON_MAIN_THREAD, 0, 0);
   g_requests.WithdrawOrWait(request);
 }
 

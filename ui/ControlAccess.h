@@ -4,7 +4,8 @@
 // window message to the control (SendMessage), so from a collection thread or
 // the transfer thread it waits until the main thread serves it in its message
 // loop or inside a pumping wait; on the main thread it is a plain call. Texts
-// are ANSI (GBK).
+// are GBK here and UTF-16 in the controls: every message is the wide one,
+// whatever the system's ANSI code page.
 #pragma once
 
 #include <windows.h>

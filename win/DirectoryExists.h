@@ -4,7 +4,7 @@
 #include <string>
 
 // True when the parent of `path` lists a directory whose name equals the
-// last part of `path` byte for byte (case matters). A trailing backslash is
+// last part of `path` exactly (case matters). A trailing backslash is
 // ignored; a path without a backslash is looked for in the current directory.
 // A file of that name does not count.
-bool DirectoryExists(const std::string& path);
+bool DirectoryExists(const std::wstring& path);

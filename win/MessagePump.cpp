@@ -6,10 +6,10 @@ namespace win {
 
 void DispatchWaitingMessages() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message != WM_QUIT) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
       continue;
     }
     PostQuitMessage(static_cast<int>(message.wParam));
@@ -17,7 +17,7 @@ void DispatchWaitingMessages() {
     // the queue as changed, which would end the caller's next wait at once
     // (and so make it spin); looking at it without taking it marks it seen.
     // A message posted in between is drained first.
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message == WM_QUIT) return;
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message == WM_QUIT) return;
   }
 }
 

@@ -2,12 +2,10 @@
 
 #include <windows.h>
 
-#include "text/Text.h"
-
-std::string RunDirectory() {
-  std::string path(MAX_PATH, '\0');
+std::wstring RunDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
@@ -15,6 +13,6 @@ std::string RunDirectory() {
     }
     path.resize(path.size() * 2);  // a long path: try a larger buffer
   }
-  const int backslash = text::FindLast(path, "\\");
-  return backslash == -1 ? std::string() : path.substr(0, backslash - 1);
+  const std::size_t backslash = path.rfind(L'\\');
+  return backslash == std::wstring::npos ? std::wstring() : path.substr(0, backslash);
 }

@@ -25,20 +25,20 @@ namespace {
 
 struct Write {
   int row;
-  std::string text;
+  std::wstring text;
   ULONGLONG tick;
 };
 std::vector<Write> g_writes;
 
 LRESULT CALLBACK Recorder(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  if (message == LVM_SETITEMTEXTA) {
-    const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+  if (message == LVM_SETITEMTEXTW) {
+    const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
     if (item->iSubItem == 3) g_writes.push_back({static_cast<int>(wParam), item->pszText, GetTickCount64()});
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
-ULONGLONG TickOf(int row, const char* text) {
+ULONGLONG TickOf(int row, const wchar_t* text) {
   for (const auto& w : g_writes)
     if (w.row == row && w.text == text) return w.tick;
   return 0;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   if (!window.Create(SW_SHOWNOACTIVATE)) return 3;
   HWND list = ui::Controls().超级列表框1;
   SetWindowSubclass(list, Recorder, 1, 0);
-  RemoveDirectoryA(DownloadDirectory().c_str());
+  RemoveDirectoryW(DownloadDirectory().c_str());
 
   if (std::strcmp(argv[1], "stall") == 0) {
     FillRows(1);
@@ -103,12 +103,12 @@ int main(int argc, char** argv) {
   ULONGLONG idle = 0;
   for (int row = 0; row < count; ++row) {
     if (controls::CellText(list, row, 3) == "下载完成") ++completed;
-    if (row + 1 < count && TickOf(row, "下载完成") && TickOf(row + 1, "正在下载"))
-      idle += TickOf(row + 1, "正在下载") - TickOf(row, "下载完成");
+    if (row + 1 < count && TickOf(row, L"下载完成") && TickOf(row + 1, L"正在下载"))
+      idle += TickOf(row + 1, L"正在下载") - TickOf(row, L"下载完成");
   }
   // After the last pack the queue still waits for its completion to be seen
   // and for one gap; count those too.
-  if (count > 0 && TickOf(count - 1, "下载完成")) idle += start + total - TickOf(count - 1, "下载完成");
+  if (count > 0 && TickOf(count - 1, L"下载完成")) idle += start + total - TickOf(count - 1, L"下载完成");
   const ULONGLONG gaps = static_cast<ULONGLONG>(count) * PACK_GAP_MS;
   std::printf("total_ms %llu completed %d idle_ms %llu gap_ms %llu poll_ms %llu\n", total, completed, idle,
               gaps, idle > gaps ? idle - gaps : 0);

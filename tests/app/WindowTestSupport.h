@@ -35,7 +35,10 @@ void SelectOnly(HWND list, int row);
 
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);
-std::string WindowText(HWND window);
-std::string ClassName(HWND window);
+// Texts read back through the wide messages, as UTF-16: the same characters
+// whatever the system's ANSI code page.
+std::wstring WindowText(HWND window);
+std::wstring CellText(HWND list, int row, int column);
+std::string ClassName(HWND window);  // class names are ASCII
 
 }  // namespace windowtest

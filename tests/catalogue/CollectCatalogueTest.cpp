@@ -12,7 +12,6 @@
 #include "app/MainWindow.h"
 #include "catalogue/CataloguePages.h"
 #include "support/TestSite.h"
-#include "text/Text.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 
@@ -38,13 +37,13 @@ class Collection : public ::testing::Test {
   // Sets X and Y, clicks the collect button and waits for the summary.
   void Collect(const char* x, const char* y) {
     StartRun(x, y);
-    ASSERT_TRUE(PumpUntil([&] { return text::StartsWith(controls::Text(c.标签2), "采集到"); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return Caption().starts_with(L"采集到"); }, 60000));
   }
   void StartRun(const char* x, const char* y) {
     controls::SetText(c.组合框1, x);
     controls::SetText(c.组合框2, y);
     controls::SetText(c.标签2, "");
-    SendMessageA(c.按钮1, BM_CLICK, 0, 0);
+    SendMessageW(c.按钮1, BM_CLICK, 0, 0);
   }
   std::vector<std::string> CataloguePaths() {
     std::vector<std::string> paths;
@@ -52,7 +51,11 @@ class Collection : public ::testing::Test {
     return paths;
   }
   int Rows() { return controls::RowCount(c.超级列表框1); }
-  std::string Cell(int row, int column) { return controls::CellText(c.超级列表框1, row, column); }
+  // Read back through the wide messages: the same characters whatever the
+  // system's ANSI code page.
+  std::wstring Cell(int row, int column) { return CellText(c.超级列表框1, row, column); }
+  std::wstring Caption() { return WindowText(c.标签2); }
+  static std::wstring Summary(int rows) { return L"采集到" + std::to_wstring(rows) + L"个压缩包"; }
 
   const MainControls& c = ui::Controls();
 };
@@ -66,12 +69,12 @@ TEST_F(Collection, InitialTextsFetchPagesOneToNineInOrder) {
   EXPECT_EQ(CataloguePaths(), expected);
   ASSERT_EQ(Rows(), before + 18);
   // Page 1's packs come first, each row: number, id, name, "未下载".
-  EXPECT_EQ(Cell(before, 0), text::DecimalText(before + 1));
-  EXPECT_EQ(Cell(before, 1), "1001");
-  EXPECT_EQ(Cell(before, 2), "风景图标1之1");
-  EXPECT_EQ(Cell(before, 3), "未下载");
-  EXPECT_EQ(Cell(before + 17, 1), "9002");
-  EXPECT_EQ(controls::Text(c.标签2), "采集到" + text::DecimalText(Rows()) + "个压缩包");
+  EXPECT_EQ(Cell(before, 0), std::to_wstring(before + 1));
+  EXPECT_EQ(Cell(before, 1), L"1001");
+  EXPECT_EQ(Cell(before, 2), L"风景图标1之1");
+  EXPECT_EQ(Cell(before, 3), L"未下载");
+  EXPECT_EQ(Cell(before + 17, 1), L"9002");
+  EXPECT_EQ(Caption(), Summary(Rows()));
   EXPECT_EQ(g_rowBase, Rows());
 }
 
@@ -90,7 +93,7 @@ TEST_F(Collection, FullWidthDigitsCount) {
 TEST_F(Collection, EmptyRangeFetchesNothingAndCountsTheRowsThere) {
   Collect("4", "4");
   EXPECT_TRUE(CataloguePaths().empty());
-  EXPECT_EQ(controls::Text(c.标签2), "采集到" + text::DecimalText(Rows()) + "个压缩包");
+  EXPECT_EQ(Caption(), Summary(Rows()));
   Collect("abc", "");
   EXPECT_TRUE(CataloguePaths().empty());
 }
@@ -102,8 +105,8 @@ TEST_F(Collection, TwoRunsNumberTheirRowsOnward) {
   Collect("1", "2");
   ASSERT_EQ(Rows(), before + 40);
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(Cell(before + i, 0), text::DecimalText(before + i + 1));
-    EXPECT_EQ(Cell(before + i, 1), text::DecimalText(1000 + i % 20 + 1));
+    EXPECT_EQ(Cell(before + i, 0), std::to_wstring(before + i + 1));
+    EXPECT_EQ(Cell(before + i, 1), std::to_wstring(1000 + i % 20 + 1));
   }
 }
 
@@ -113,7 +116,7 @@ TEST_F(Collection, MissingPagesAndPagesWithoutPacksAddNothing) {
   Collect("2", "5");
   EXPECT_EQ(CataloguePaths().size(), 3u);
   ASSERT_EQ(Rows(), before + 3);  // page 4 only
-  EXPECT_EQ(Cell(before, 1), "4001");
+  EXPECT_EQ(Cell(before, 1), L"4001");
 }
 
 TEST_F(Collection, NameOutsideGbkShowsTheDefaultCharacter) {
@@ -121,7 +124,7 @@ TEST_F(Collection, NameOutsideGbkShowsTheDefaultCharacter) {
   int before = Rows();
   Collect("1", "2");
   ASSERT_EQ(Rows(), before + 1);
-  EXPECT_EQ(Cell(before, 2), "泰文?图标");
+  EXPECT_EQ(Cell(before, 2), L"泰文?图标");
 }
 
 TEST_F(Collection, OverlappingRunsKeepEachRowWholeAndCountEveryRow) {
@@ -131,18 +134,16 @@ TEST_F(Collection, OverlappingRunsKeepEachRowWholeAndCountEveryRow) {
   StartRun("2", "6");  // both runs at once, on their own threads
   const int expected = before + 4 * 15 * 2;
   ASSERT_TRUE(PumpUntil([&] { return Rows() == expected && CataloguePaths().size() == 8; }, 60000));
-  ASSERT_TRUE(PumpUntil(
-      [&] { return controls::Text(c.标签2) == "采集到" + text::DecimalText(expected) + "个压缩包"; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return Caption() == Summary(expected); }, 20000));
   EXPECT_EQ(g_rowBase, expected);
   for (int row = before; row < expected; ++row) {
-    EXPECT_EQ(Cell(row, 0), text::DecimalText(row + 1));
-    std::string id = Cell(row, 1);
-    int number = text::IntegerValue(id);
+    EXPECT_EQ(Cell(row, 0), std::to_wstring(row + 1));
+    const int number = std::stoi(Cell(row, 1));
     // The name belongs to the id: "风景图标" page "之" k.
-    std::string name = "风景图标";
-    name.append(text::DecimalText(number / 1000)).append("之").append(text::DecimalText(number % 1000));
+    const std::wstring name =
+        L"风景图标" + std::to_wstring(number / 1000) + L"之" + std::to_wstring(number % 1000);
     EXPECT_EQ(Cell(row, 2), name);
-    EXPECT_EQ(Cell(row, 3), "未下载");
+    EXPECT_EQ(Cell(row, 3), L"未下载");
   }
 }
 
@@ -154,14 +155,14 @@ TEST_F(Collection, WindowAnswersWhileAPageIsFetched) {
   Helper prober([&] {
     for (int i = 0; i < 10; ++i) {
       ULONGLONG start = GetTickCount64();
-      SendMessageTimeoutA(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer);
+      SendMessageTimeoutW(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer);
       slowest = std::max(slowest, GetTickCount64() - start);
       Sleep(150);
     }
   });
   ASSERT_TRUE(PumpUntil([&] { return prober.Join(0); }, 20000));
   EXPECT_LT(slowest, 1000u);  // a generous bound: the fetch itself takes a second
-  ASSERT_TRUE(PumpUntil([&] { return text::StartsWith(controls::Text(c.标签2), "采集到"); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return Caption().starts_with(L"采集到"); }, 30000));
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ constexpr UINT_PTR RECORDER_ID = 0x7E57;
 std::vector<StatusWrite> g_writes;
 std::function<void(const StatusWrite&)> g_hook;
 
-void Record(int row, const char* text) {
-  g_writes.push_back({row, text ? text : "", GetTickCount64()});
+void Record(int row, const wchar_t* text) {
+  g_writes.push_back({row, text ? text : L"", GetTickCount64()});
   if (g_hook) {
     auto hook = g_hook;  // a hook may replace itself
     hook(g_writes.back());
@@ -32,27 +32,45 @@ void Record(int row, const char* text) {
 }
 
 // Sees every status write before the control does: the cell writes of the
-// downloads and the queue, and the caption of the status label.
+// downloads and the queue, and the caption of the status label. The cells
+// are written only through the wide message (one that came as the ANSI
+// LVM_SETITEMTEXTA would not be recorded); the controls are wide windows, so
+// a caption reaches them in UTF-16 whichever way it was sent.
 LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                           DWORD_PTR isList) {
-  if (isList && message == LVM_SETITEMTEXTA) {
-    const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+  if (isList && message == LVM_SETITEMTEXTW) {
+    const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
     if (item->iSubItem == 3) Record(static_cast<int>(wParam), item->pszText);
   } else if (!isList && message == WM_SETTEXT) {
-    Record(-1, reinterpret_cast<const char*>(lParam));
+    Record(-1, reinterpret_cast<const wchar_t*>(lParam));
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void RemoveTree(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+void RemoveTree(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     return;
   }
-  for (const auto& name : EntriesOf(path + "\\")) RemoveTree(path + "\\" + name);
-  RemoveDirectoryA(path.c_str());
+  for (const auto& name : EntriesOf(path + L"\\")) RemoveTree(path + L"\\" + name);
+  RemoveDirectoryW(path.c_str());
+}
+
+// The folder named by TUVALEN_ARCHIVE_COPY (a Windows path), or "".
+std::wstring ArchiveCopyFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TUVALEN_ARCHIVE_COPY", folder, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? folder : L"";
+}
+
+// The complete archives of the download directory, copied under their names.
+void CopyArchives(const std::wstring& directory, const std::wstring& folder) {
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const auto& name : EntriesOf(directory + L"\\"))
+    if (name.ends_with(L".rar"))
+      CopyFileW((directory + L"\\" + name).c_str(), (folder + L"\\" + name).c_str(), FALSE);
 }
 
 }  // namespace
@@ -79,8 +97,8 @@ void DownloadWindowTest::SetUp() {
   testsite::ClearLog();
   RemoveDownloadDirectory();
   FillRows({});
-  SendMessageA(c.单选框电信, BM_CLICK, 0, 0);
-  if (g_paused) SendMessageA(c.按钮5, BM_CLICK, 0, 0);
+  SendMessageW(c.单选框电信, BM_CLICK, 0, 0);
+  if (g_paused) SendMessageW(c.按钮5, BM_CLICK, 0, 0);
   g_writes.clear();
   g_hook = nullptr;
 }
@@ -93,7 +111,7 @@ void DownloadWindowTest::TearDown() {
 
 void FillRows(const std::vector<std::pair<std::string, std::string>>& packs) {
   HWND list = ui::Controls().超级列表框1;
-  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   for (const auto& [id, name] : packs) {
     const int row = controls::AppendEmptyRow(list);
     controls::SetCellText(list, row, 0, std::to_string(row + 1));
@@ -106,20 +124,20 @@ void FillRows(const std::vector<std::pair<std::string, std::string>>& packs) {
 
 void SelectRow(int row) { windowtest::SelectOnly(ui::Controls().超级列表框1, row); }
 
-std::string Status(int row) { return controls::CellText(ui::Controls().超级列表框1, row, 3); }
+std::wstring Status(int row) { return windowtest::CellText(ui::Controls().超级列表框1, row, 3); }
 
 const std::vector<StatusWrite>& Writes() { return g_writes; }
 
-std::vector<std::string> StatusesOf(int row) {
-  std::vector<std::string> texts;
+std::vector<std::wstring> StatusesOf(int row) {
+  std::vector<std::wstring> texts;
   for (const auto& w : g_writes)
     if (w.row == row) texts.push_back(w.text);
   return texts;
 }
 
-std::vector<std::string> Captions() { return StatusesOf(-1); }
+std::vector<std::wstring> Captions() { return StatusesOf(-1); }
 
-ULONGLONG TickOf(int row, const std::string& text, std::size_t from) {
+ULONGLONG TickOf(int row, const std::wstring& text, std::size_t from) {
   for (std::size_t i = from; i < g_writes.size(); ++i)
     if (g_writes[i].row == row && g_writes[i].text == text) return g_writes[i].tick;
   return 0;
@@ -134,7 +152,7 @@ bool WaitAllTransfersEnded(DWORD timeoutMs) {
 
 QueueWatchdog::QueueWatchdog(DWORD timeoutMs)
     : timeoutMs_(timeoutMs),
-      returned_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      returned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       thread_(CreateThread(nullptr, 0, Watch, this, 0, nullptr)) {}
 
 QueueWatchdog::~QueueWatchdog() {
@@ -155,24 +173,28 @@ DWORD WINAPI QueueWatchdog::Watch(void* self) {
   return 0;
 }
 
-std::string RunDirectory() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string directory = path;
-  return directory.substr(0, directory.rfind('\\'));
+std::wstring RunDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring directory = path;
+  return directory.substr(0, directory.rfind(L'\\'));
 }
 
-void RemoveDownloadDirectory() { RemoveTree(RunDirectory() + "\\" + DOWNLOAD_DIR_NAME); }
+void RemoveDownloadDirectory() {
+  const std::wstring directory = RunDirectory() + L"\\图标下载目录";
+  if (const std::wstring folder = ArchiveCopyFolder(); !folder.empty()) CopyArchives(directory, folder);
+  RemoveTree(directory);
+}
 
-std::vector<std::string> EntriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found{};
-  const HANDLE find = FindFirstFileA((directory + "*").c_str(), &found);
+std::vector<std::wstring> EntriesOf(const std::wstring& directory) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE find = FindFirstFileW((directory + L"*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &found));
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &found));
   FindClose(find);
   return names;
 }

@@ -16,9 +16,10 @@
 
 namespace dltest {
 
+// A status write as the control received it: UTF-16 from the wide message.
 struct StatusWrite {
   int row;  // -1: the status label's caption
-  std::string text;
+  std::wstring text;
   ULONGLONG tick;
 };
 
@@ -33,17 +34,18 @@ class DownloadWindowTest : public ::testing::Test {
   const MainControls& c = ui::Controls();
 };
 
-// Replaces the list's rows with (pack id, pack name) pairs, status "未下载".
+// Replaces the list's rows with (pack id, pack name) pairs (GBK texts, as the
+// collection writes them), status "未下载".
 void FillRows(const std::vector<std::pair<std::string, std::string>>& packs);
 void SelectRow(int row);
-std::string Status(int row);
+std::wstring Status(int row);  // read back through the wide message
 
 // Everything written into status cells and the label since the test began.
 const std::vector<StatusWrite>& Writes();
-std::vector<std::string> StatusesOf(int row);  // in order
-std::vector<std::string> Captions();
+std::vector<std::wstring> StatusesOf(int row);  // in order
+std::vector<std::wstring> Captions();
 // The tick of the first write of `text` into `row` after index `from`, 0 if none.
-ULONGLONG TickOf(int row, const std::string& text, std::size_t from = 0);
+ULONGLONG TickOf(int row, const std::wstring& text, std::size_t from = 0);
 // Called on the main thread after each recorded write.
 void OnWrite(std::function<void(const StatusWrite&)> hook);
 
@@ -65,12 +67,15 @@ class QueueWatchdog {
   HANDLE thread_;
 };
 
-std::string RunDirectory();      // without a trailing backslash
-void RemoveDownloadDirectory();  // and a file of its name
+std::wstring RunDirectory();  // without a trailing backslash
+// Removes the download directory (and a file of its name). Its archives are
+// first copied to the folder TUVALEN_ARCHIVE_COPY names, when that is set,
+// for a look at their names from outside Wine.
+void RemoveDownloadDirectory();
 using testfiles::FileBytes;
 using testfiles::PathExists;
 // Every entry name of a directory (files and folders, without "." and "..").
-std::vector<std::string> EntriesOf(const std::string& directory);
+std::vector<std::wstring> EntriesOf(const std::wstring& directory);
 
 // The site's archive of a pack for a line ("telecom" or "unicom"), fetched
 // with plain WinINet.

@@ -27,7 +27,7 @@ ULONGLONG g_resumedAt = 0;
 void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   g_resumedAt = GetTickCount64();
-  SendMessageA(ui::Controls().按钮5, BM_CLICK, 0, 0);
+  SendMessageW(ui::Controls().按钮5, BM_CLICK, 0, 0);
 }
 
 std::vector<std::string> ArchiveRequests() {
@@ -45,25 +45,25 @@ TEST_F(Queue, DownloadsEveryRowInOrderWithItsCaptionAndAGap) {
     DownloadAll();
   }
 
-  EXPECT_EQ(Captions(), (std::vector<std::string>{"全部下载1/3", "全部下载2/3", "全部下载3/3"}));
-  EXPECT_EQ(controls::Text(c.标签2), "全部下载3/3");
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"全部下载1/3", L"全部下载2/3", L"全部下载3/3"}));
+  EXPECT_EQ(windowtest::WindowText(c.标签2), L"全部下载3/3");
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(Status(row), "下载完成");
+    EXPECT_EQ(Status(row), L"下载完成");
     auto statuses = StatusesOf(row);
     if (row == 1) {
       ASSERT_FALSE(statuses.empty());
-      EXPECT_EQ(statuses.front(), "下载完成");
+      EXPECT_EQ(statuses.front(), L"下载完成");
       statuses.erase(statuses.begin());
     }
     ASSERT_GE(statuses.size(), 3u);
-    EXPECT_EQ(statuses.front(), "正在下载");
-    EXPECT_TRUE(statuses[1].starts_with("进度："));
-    EXPECT_EQ(statuses.back(), "下载完成");
+    EXPECT_EQ(statuses.front(), L"正在下载");
+    EXPECT_TRUE(statuses[1].starts_with(L"进度："));
+    EXPECT_EQ(statuses.back(), L"下载完成");
   }
   for (int row = 0; row + 1 < 3; ++row) {
-    const ULONGLONG done = TickOf(row, "下载完成", row == 0 ? 0 : 1);
-    const ULONGLONG next = TickOf(row + 1, "正在下载");
+    const ULONGLONG done = TickOf(row, L"下载完成", row == 0 ? 0 : 1);
+    const ULONGLONG next = TickOf(row + 1, L"正在下载");
     ASSERT_NE(done, 0u);
     EXPECT_GE(next, done + 95) << "the gap between packs";
   }
@@ -72,7 +72,7 @@ TEST_F(Queue, DownloadsEveryRowInOrderWithItsCaptionAndAGap) {
             (std::vector<std::string>{ArchivePath("9001"), ArchivePath("9002"), ArchivePath("9003")}));
   for (std::size_t i = 0; i + 1 < log.size(); ++i)
     EXPECT_GE(log[i + 1].startMs, log[i].endMs + 100) << "the next pack started too soon";
-  for (const char* name : {"队列一.rar", "队列二.rar", "队列三.rar"})
+  for (const wchar_t* name : {L"队列一.rar", L"队列二.rar", L"队列三.rar"})
     EXPECT_TRUE(FileBytes(DownloadDirectory() + name).size() == 65536u) << name;
 }
 
@@ -104,7 +104,7 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
     while (queueRuns) {
       const ULONGLONG start = GetTickCount64();
       DWORD_PTR result = 0;
-      if (SendMessageTimeoutA(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++answers;
+      if (SendMessageTimeoutW(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++answers;
       slowestAnswer = std::max<ULONGLONG>(slowestAnswer, GetTickCount64() - start);
       Sleep(50);
     }
@@ -120,18 +120,18 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
   // join that did not serve it would be timed as a window that never answers.
   ASSERT_TRUE(windowtest::PumpUntil([&] { return pinger.Join(0); }, 10000));
 
-  EXPECT_EQ(Status(0), "下载完成");
-  EXPECT_EQ(Status(1), "正在下载");
-  EXPECT_EQ(Status(2), "进度：30%");
-  EXPECT_EQ(Status(3), "进度：25%");
-  EXPECT_EQ(Status(4), "下载完成");
+  EXPECT_EQ(Status(0), L"下载完成");
+  EXPECT_EQ(Status(1), L"正在下载");
+  EXPECT_EQ(Status(2), L"进度：30%");
+  EXPECT_EQ(Status(3), L"进度：25%");
+  EXPECT_EQ(Status(4), L"下载完成");
   EXPECT_EQ(ArchiveRequests(), (std::vector<std::string>{ArchivePath("9101"), ArchivePath("9103"),
                                                          ArchivePath("9104"), ArchivePath("9105")}));
-  EXPECT_EQ(Captions().back(), "全部下载5/5");
-  EXPECT_TRUE(PathExists(DownloadDirectory() + "好一.rar"));
-  EXPECT_TRUE(PathExists(DownloadDirectory() + "好二.rar"));
-  EXPECT_FALSE(PathExists(DownloadDirectory() + "断开.rar"));
-  EXPECT_FALSE(PathExists(DownloadDirectory() + "停住.rar"));
+  EXPECT_EQ(Captions().back(), L"全部下载5/5");
+  EXPECT_TRUE(PathExists(DownloadDirectory() + L"好一.rar"));
+  EXPECT_TRUE(PathExists(DownloadDirectory() + L"好二.rar"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + L"断开.rar"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + L"停住.rar"));
   EXPECT_LT(took, 15000u);
   EXPECT_GT(answers.load(), 5);
   EXPECT_LT(slowestAnswer.load(), 1000u) << "the window did not answer while the queue waited";
@@ -151,17 +151,17 @@ void CALLBACK RunOnce(HWND, UINT, UINT_PTR id, DWORD) {
 TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
   struct Case {
     const char* what;
-    const char* startOn;  // the status of row 0 that starts the other transfer
-    bool secondQueue;     // a second queue; else a single download of a row added meanwhile
+    const wchar_t* startOn;  // the status of row 0 that starts the other transfer
+    bool secondQueue;        // a second queue; else a single download of a row added meanwhile
     std::vector<std::string> archives;
   };
   const Case cases[] = {
       {"a slow single download after the first pack",
-       "下载完成",
+       L"下载完成",
        false,
        {ArchivePath("9301"), ArchivePath("9304"), ArchivePath("9302"), ArchivePath("9303")}},
       {"a second queue during the first pack",
-       "进度：25%",
+       L"进度：25%",
        true,
        {ArchivePath("9301"), ArchivePath("9301"), ArchivePath("9302"), ArchivePath("9303"),
         ArchivePath("9302"), ArchivePath("9303")}},
@@ -197,12 +197,12 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
 
     const int rows = controls::RowCount(c.超级列表框1);
     ASSERT_EQ(rows, t.secondQueue ? 3 : 4);
-    for (int row = 0; row < rows; ++row) EXPECT_EQ(Status(row), "下载完成") << row;
+    for (int row = 0; row < rows; ++row) EXPECT_EQ(Status(row), L"下载完成") << row;
     EXPECT_EQ(ArchiveRequests(), t.archives);
     const auto log = testsite::LogOf("/down/");
     for (std::size_t i = 0; i + 1 < log.size(); ++i)
       EXPECT_GE(log[i + 1].startMs + 100, log[i].endMs) << "two transfers at once";
-    for (const char* name : {"等一.rar", "等二.rar", "等三.rar"})
+    for (const wchar_t* name : {L"等一.rar", L"等二.rar", L"等三.rar"})
       EXPECT_EQ(FileBytes(DownloadDirectory() + name).size(), 65536u) << name;
   }
 }
@@ -212,20 +212,20 @@ TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {
       {{"9201", "暂停一"}, {"9202", "暂停二"}, {"9203", "暂停三"}, {"9204", "暂停四"}, {"9205", "暂停五"}});
   g_resumedAt = 0;
   OnWrite([this](const StatusWrite& w) {
-    if (w.row == 1 && w.text == "正在下载" && !g_paused) SendMessageA(c.按钮5, BM_CLICK, 0, 0);
-    if (w.row == 1 && w.text == "下载完成") SetTimer(nullptr, 0, 1500, ResumeOnce);
+    if (w.row == 1 && w.text == L"正在下载" && !g_paused) SendMessageW(c.按钮5, BM_CLICK, 0, 0);
+    if (w.row == 1 && w.text == L"下载完成") SetTimer(nullptr, 0, 1500, ResumeOnce);
   });
   {
     QueueWatchdog watchdog;
     DownloadAll();
   }
 
-  for (int row = 0; row < 5; ++row) EXPECT_EQ(Status(row), "下载完成") << row;
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(Status(row), L"下载完成") << row;
   EXPECT_EQ(g_paused, 0);
-  EXPECT_EQ(controls::Text(c.按钮5), "暂停下载");
+  EXPECT_EQ(windowtest::WindowText(c.按钮5), L"暂停下载");
   ASSERT_NE(g_resumedAt, 0u);
-  const ULONGLONG secondDone = TickOf(1, "下载完成");
-  const ULONGLONG thirdStarts = TickOf(2, "正在下载");
+  const ULONGLONG secondDone = TickOf(1, L"下载完成");
+  const ULONGLONG thirdStarts = TickOf(2, L"正在下载");
   ASSERT_NE(secondDone, 0u);
   EXPECT_GE(thirdStarts, g_resumedAt) << "a pack started while paused";
   EXPECT_LT(thirdStarts, g_resumedAt + 2500) << "the queue went on too late after resuming";

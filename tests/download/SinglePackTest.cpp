@@ -22,21 +22,21 @@ class SinglePack : public DownloadWindowTest {};
 bool DownloadRow(int row, DWORD timeoutMs = 10000) {
   SelectRow(row);
   DownloadSelectedPack();
-  return windowtest::PumpUntil([row] { return Status(row) == "下载完成"; }, timeoutMs);
+  return windowtest::PumpUntil([row] { return Status(row) == L"下载完成"; }, timeoutMs);
 }
 
 // Row statuses of a completed download: "正在下载", "进度：N%" with N rising
 // below 100, "进度：100%", "下载完成".
-void ExpectCompletedSequence(const std::vector<std::string>& statuses) {
+void ExpectCompletedSequence(const std::vector<std::wstring>& statuses) {
   ASSERT_GE(statuses.size(), 4u);
-  EXPECT_EQ(statuses.front(), "正在下载");
-  EXPECT_EQ(statuses[statuses.size() - 2], "进度：100%");
-  EXPECT_EQ(statuses.back(), "下载完成");
+  EXPECT_EQ(statuses.front(), L"正在下载");
+  EXPECT_EQ(statuses[statuses.size() - 2], L"进度：100%");
+  EXPECT_EQ(statuses.back(), L"下载完成");
   int last = -1;
   for (std::size_t i = 1; i + 2 < statuses.size(); ++i) {
-    const std::string& s = statuses[i];
-    ASSERT_TRUE(s.starts_with("进度：") && s.ends_with("%")) << s;
-    const int percent = std::stoi(s.substr(std::string("进度：").size()));
+    const std::wstring& s = statuses[i];
+    ASSERT_TRUE(s.starts_with(L"进度：") && s.ends_with(L"%")) << s;
+    const int percent = std::stoi(s.substr(std::wstring(L"进度：").size()));
     EXPECT_GT(percent, last) << s;
     EXPECT_LT(percent, 100) << s;
     last = percent;
@@ -45,23 +45,23 @@ void ExpectCompletedSequence(const std::vector<std::string>& statuses) {
 
 TEST_F(SinglePack, FirstDownloadMakesTheDirectoryAndFollowsTheChosenLine) {
   FillRows({{"7001", "风景图标7之1"}, {"7002", "风景图标7之2"}});
-  const std::string directory = DownloadDirectory();
-  ASSERT_EQ(directory, RunDirectory() + "\\图标下载目录\\");
+  const std::wstring directory = DownloadDirectory();
+  ASSERT_EQ(directory, RunDirectory() + L"\\图标下载目录\\");
   ASSERT_FALSE(PathExists(directory));
   EXPECT_FALSE(DirectoryExists(directory));
 
   ASSERT_TRUE(DownloadRow(0));
   EXPECT_TRUE(DirectoryExists(directory));
-  EXPECT_EQ(controls::Text(c.标签2), "开始下载");
-  EXPECT_EQ(Captions(), std::vector<std::string>{"开始下载"});
+  EXPECT_EQ(windowtest::WindowText(c.标签2), L"开始下载");
+  EXPECT_EQ(Captions(), std::vector<std::wstring>{L"开始下载"});
   ExpectCompletedSequence(StatusesOf(0));
   EXPECT_TRUE(StatusesOf(1).empty());
-  EXPECT_EQ(EntriesOf(directory), std::vector<std::string>{"风景图标7之1.rar"});
+  EXPECT_EQ(EntriesOf(directory), std::vector<std::wstring>{L"风景图标7之1.rar"});
 
   // The unicom line for the next download, then back to telecom.
-  SendMessageA(c.单选框联通, BM_CLICK, 0, 0);
+  SendMessageW(c.单选框联通, BM_CLICK, 0, 0);
   ASSERT_TRUE(DownloadRow(1));
-  SendMessageA(c.单选框电信, BM_CLICK, 0, 0);
+  SendMessageW(c.单选框电信, BM_CLICK, 0, 0);
   ASSERT_TRUE(DownloadRow(0));
   ASSERT_TRUE(WaitAllTransfersEnded());
 
@@ -78,9 +78,9 @@ TEST_F(SinglePack, FirstDownloadMakesTheDirectoryAndFollowsTheChosenLine) {
   const std::string unicom = SiteArchive("7002", "unicom");
   ASSERT_EQ(telecom.size(), 65536u);
   ASSERT_NE(unicom, SiteArchive("7002", "telecom"));
-  EXPECT_TRUE(FileBytes(directory + "风景图标7之1.rar") == telecom);
-  EXPECT_TRUE(FileBytes(directory + "风景图标7之2.rar") == unicom);
-  EXPECT_FALSE(PathExists(directory + "风景图标7之1.rar.tmp"));
+  EXPECT_TRUE(FileBytes(directory + L"风景图标7之1.rar") == telecom);
+  EXPECT_TRUE(FileBytes(directory + L"风景图标7之2.rar") == unicom);
+  EXPECT_FALSE(PathExists(directory + L"风景图标7之1.rar.tmp"));
 }
 
 // Packs that never start: no archive is written anywhere and the row keeps
@@ -110,36 +110,36 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveDownloadDirectory();
-    const std::string inTheWay = RunDirectory() + "\\图标下载目录";
+    const std::wstring inTheWay = RunDirectory() + L"\\图标下载目录";
     if (c.fileInTheWay) {
-      HANDLE file = CreateFileA(inTheWay.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      HANDLE file = CreateFileW(inTheWay.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       ASSERT_NE(file, INVALID_HANDLE_VALUE);
       CloseHandle(file);
     }
     testsite::ClearLog();
     FillRows({{"7000", "别的"}, {c.id, c.name}});
-    if (!c.fileInTheWay) CreateDirectoryA(DownloadDirectory().c_str(), nullptr);
-    const std::vector<std::string> runBefore = EntriesOf(RunDirectory() + "\\");
+    if (!c.fileInTheWay) CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
+    const std::vector<std::wstring> runBefore = EntriesOf(RunDirectory() + L"\\");
     SelectRow(1);
     DownloadSelectedPack();
     EXPECT_EQ(g_downloadFile.load(), nullptr);
     windowtest::PumpUntil([] { return false; }, 300);  // any late report would land now
 
-    EXPECT_EQ(Status(1), "正在下载");
-    EXPECT_EQ(StatusesOf(1), std::vector<std::string>{"正在下载"});
+    EXPECT_EQ(Status(1), L"正在下载");
+    EXPECT_EQ(StatusesOf(1), std::vector<std::wstring>{L"正在下载"});
     EXPECT_EQ(g_currentRow, 1);
     EXPECT_TRUE(testsite::LogOf("/down/").empty());
     EXPECT_EQ(testsite::LogOf("/tubiao/").size(), c.nameRefused ? 0u : 1u) << "the detail page fetches";
-    EXPECT_EQ(EntriesOf(RunDirectory() + "\\"), runBefore) << "something was written beside the program";
-    for (const std::string& escaped :
-         {RunDirectory() + "\\逃逸.rar", RunDirectory() + "\\..\\逃逸.rar", std::string("C:\\逃逸.rar")}) {
+    EXPECT_EQ(EntriesOf(RunDirectory() + L"\\"), runBefore) << "something was written beside the program";
+    for (const std::wstring& escaped : {RunDirectory() + L"\\逃逸.rar", RunDirectory() + L"\\..\\逃逸.rar",
+                                        std::wstring(L"C:\\逃逸.rar")}) {
       EXPECT_FALSE(PathExists(escaped)) << escaped;
-      EXPECT_FALSE(PathExists(escaped + ".tmp")) << escaped;
-      DeleteFileA(escaped.c_str());  // so that one fault does not spill into later runs
-      DeleteFileA((escaped + ".tmp").c_str());
+      EXPECT_FALSE(PathExists(escaped + L".tmp")) << escaped;
+      DeleteFileW(escaped.c_str());  // so that one fault does not spill into later runs
+      DeleteFileW((escaped + L".tmp").c_str());
     }
     for (const auto& name : EntriesOf(DownloadDirectory()))
-      EXPECT_TRUE(name.ends_with(".tmp")) << name << ": only the empty file of a link that was not there";
+      EXPECT_TRUE(name.ends_with(L".tmp")) << name << ": only the empty file of a link that was not there";
     if (c.fileInTheWay) {
       EXPECT_FALSE(DirectoryExists(DownloadDirectory()));
       EXPECT_EQ(FileBytes(inTheWay), "");
@@ -157,17 +157,17 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
   SelectRow(0);
   DownloadSelectedPack();
   ASSERT_NE(g_downloadFile.load(), nullptr);
-  ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0).starts_with("进度："); }));
+  ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0).starts_with(L"进度："); }));
 
   SelectRow(1);
   DownloadSelectedPack();
   EXPECT_EQ(g_currentRow, 1);
   ASSERT_TRUE(WaitAllTransfersEnded());
 
-  EXPECT_EQ(StatusesOf(1), std::vector<std::string>{"正在下载"});
-  EXPECT_EQ(Status(0), "进度：40%") << "the failure report of the stalled pack goes to its own row";
-  EXPECT_FALSE(PathExists(DownloadDirectory() + "停住的包.rar"));
-  EXPECT_FALSE(PathExists(DownloadDirectory() + "被拒的包.rar"));
+  EXPECT_EQ(StatusesOf(1), std::vector<std::wstring>{L"正在下载"});
+  EXPECT_EQ(Status(0), L"进度：40%") << "the failure report of the stalled pack goes to its own row";
+  EXPECT_FALSE(PathExists(DownloadDirectory() + L"停住的包.rar"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + L"被拒的包.rar"));
   EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
 }
 
@@ -175,17 +175,17 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
 // failure report says 100 percent, and the row must not read "下载完成".
 TEST_F(SinglePack, FailureReportOfAllBytesIsNoCompletion) {
   FillRows({{"8201", "放不下"}});
-  CreateDirectoryA(DownloadDirectory().c_str(), nullptr);
+  CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
   // A folder where the archive should go: the copy into place fails.
-  ASSERT_TRUE(CreateDirectoryA((DownloadDirectory() + "放不下.rar").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((DownloadDirectory() + L"放不下.rar").c_str(), nullptr));
   SelectRow(0);
   DownloadSelectedPack();
   ASSERT_TRUE(WaitAllTransfersEnded());
   const auto statuses = StatusesOf(0);
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "进度：100%");
-  EXPECT_EQ(Status(0), "进度：100%");
-  for (const auto& s : statuses) EXPECT_NE(s, "下载完成");
+  EXPECT_EQ(statuses.back(), L"进度：100%");
+  EXPECT_EQ(Status(0), L"进度：100%");
+  for (const auto& s : statuses) EXPECT_NE(s, L"下载完成");
 }
 
 }  // namespace

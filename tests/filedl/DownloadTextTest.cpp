@@ -5,21 +5,21 @@
 namespace {
 
 TEST(CompleteTargetPath, EachFormOfPath) {
-  const std::string dir = "C:\\程序";
-  const std::string url = "http://host/down/123/telecom.rar";
+  const std::wstring dir = L"C:\\程序";
+  const std::wstring segment = L"telecom.rar";
   struct Case {
-    std::string path, expected;
+    std::wstring path, expected;
   };
   const Case cases[] = {
-      {"", "C:\\程序\\telecom.rar"},
-      {"包.rar", "C:\\程序\\包.rar"},
-      {"D:\\图标\\", "D:\\图标\\telecom.rar"},
-      {"D:\\图标\\包.rar", "D:\\图标\\包.rar"},
-      // 0x5C as the trail byte of a GBK character is no backslash.
-      {"\x81\x5C.rar", "C:\\程序\\\x81\x5C.rar"},
-      {"D:\\\x81\x5C", "D:\\\x81\x5C"},
+      {L"", L"C:\\程序\\telecom.rar"},
+      {L"包.rar", L"C:\\程序\\包.rar"},
+      {L"D:\\图标\\", L"D:\\图标\\telecom.rar"},
+      {L"D:\\图标\\包.rar", L"D:\\图标\\包.rar"},
+      // U+4E57, GBK 81 5C: a backslash byte in GBK, one character here.
+      {L"\u4E57.rar", L"C:\\程序\\\u4E57.rar"},
+      {L"D:\\\u4E57", L"D:\\\u4E57"},
   };
-  for (const auto& c : cases) EXPECT_EQ(filedl::CompleteTargetPath(c.path, url, dir), c.expected) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(filedl::CompleteTargetPath(c.path, segment, dir), c.expected);
 }
 
 TEST(UrlLastSegment, AfterTheLastSlashOrTheWholeUrl) {
@@ -35,7 +35,7 @@ TEST(RequestHeaders, FixedBlockAndRangeOnResume) {
   EXPECT_EQ(filedl::RequestHeaders(false, 0), block);
   EXPECT_EQ(filedl::RequestHeaders(true, 1000), block + "\r\nRange:bytes=1000-");
   EXPECT_EQ(filedl::RequestHeaders(true, 0), block + "\r\nRange:bytes=0-");
-  EXPECT_EQ(filedl::TemporaryPathOf("D:\\a.rar"), "D:\\a.rar.tmp");
+  EXPECT_EQ(filedl::TemporaryPathOf(L"D:\\a.rar"), L"D:\\a.rar.tmp");
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 
 #include <windows.h>
 
+#include "text/CodePage.h"
+
 namespace testfiles {
 
-bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+std::string FileBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string bytes;
   char buffer[65536];
@@ -18,5 +20,9 @@ std::string FileBytes(const std::string& path) {
   CloseHandle(file);
   return bytes;
 }
+
+bool PathExists(const std::string& path) { return PathExists(text::GbkToWide(path)); }
+
+std::string FileBytes(const std::string& path) { return FileBytes(text::GbkToWide(path)); }
 
 }  // namespace testfiles

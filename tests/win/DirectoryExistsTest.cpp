@@ -11,24 +11,24 @@
 namespace {
 
 TEST(DirectoryExistsTest, OnlyDirectoriesOfExactlyThatNameCount) {
-  const std::string root = RunDirectory() + "\\目录检查\\";
-  CreateDirectoryA(root.c_str(), nullptr);
-  CreateDirectoryA((root + "子目录").c_str(), nullptr);
-  CreateDirectoryA((root + "Abc").c_str(), nullptr);
-  CloseHandle(CreateFileA((root + "文件").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  EXPECT_TRUE(DirectoryExists(root + "子目录"));
-  EXPECT_TRUE(DirectoryExists(root + "子目录\\"));
+  const std::wstring root = RunDirectory() + L"\\目录检查\\";
+  CreateDirectoryW(root.c_str(), nullptr);
+  CreateDirectoryW((root + L"子目录").c_str(), nullptr);
+  CreateDirectoryW((root + L"Abc").c_str(), nullptr);
+  CloseHandle(CreateFileW((root + L"文件").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_TRUE(DirectoryExists(root + L"子目录"));
+  EXPECT_TRUE(DirectoryExists(root + L"子目录\\"));
   EXPECT_TRUE(DirectoryExists(root));
-  EXPECT_FALSE(DirectoryExists(root + "文件"));
-  EXPECT_FALSE(DirectoryExists(root + "子"));
-  EXPECT_TRUE(DirectoryExists(root + "Abc"));
-  EXPECT_FALSE(DirectoryExists(root + "abc")) << "case matters";
-  EXPECT_FALSE(DirectoryExists(root + "没有"));
-  EXPECT_FALSE(DirectoryExists(root + "没有\\子目录"));
-  DeleteFileA((root + "文件").c_str());
-  RemoveDirectoryA((root + "子目录").c_str());
-  RemoveDirectoryA((root + "Abc").c_str());
-  RemoveDirectoryA(root.c_str());
+  EXPECT_FALSE(DirectoryExists(root + L"文件"));
+  EXPECT_FALSE(DirectoryExists(root + L"子"));
+  EXPECT_TRUE(DirectoryExists(root + L"Abc"));
+  EXPECT_FALSE(DirectoryExists(root + L"abc")) << "case matters";
+  EXPECT_FALSE(DirectoryExists(root + L"没有"));
+  EXPECT_FALSE(DirectoryExists(root + L"没有\\子目录"));
+  DeleteFileW((root + L"文件").c_str());
+  RemoveDirectoryW((root + L"子目录").c_str());
+  RemoveDirectoryW((root + L"Abc").c_str());
+  RemoveDirectoryW(root.c_str());
 }
 
 }  // namespace
