@@ -72,7 +72,7 @@ void DrawPictureBox(const DRAWITEMSTRUCT& item, const PictureBitmap& picture) {
   HDC dc = item.hDC;
   const RECT& box = item.rcItem;
   BITMAP info{};
-  if (!picture || !GetObject(picture.get(), sizeof info, &info)) return;
+  if (!picture || !GetObjectW(picture.get(), sizeof info, &info)) return;
   HDC memory = CreateCompatibleDC(dc);
   if (!memory) return;
   HGDIOBJ old = SelectObject(memory, picture.get());

@@ -1,21 +1,40 @@
-# tuvalen_test(NAME [SITE] SOURCES... LIBS ...): one test program, run once by CTest
-# (under Wine in the Windows tree), so start-up is paid per program, not per case.
+# tuvalen_test(NAME [SITE] SOURCES... LIBS ... [LABELS ...]
+#              [CP1252 [CP1252_FILTER PATTERN] [CP1252_WRAP COMMAND...]]):
+# one test program, run once by CTest (under Wine in the Windows tree), so
+# start-up is paid per program, not per case.
+# CP1252 (Windows trees): the program runs a second time as NAME_cp1252 under
+# the system ANSI code page 1252 (Wine with en_US.UTF-8), optionally only the
+# cases of a GoogleTest filter and inside a wrapping command. It carries a
+# guard that fails the run unless GetACP() is really that code page.
 function(tuvalen_test name)
-  cmake_parse_arguments(T "SITE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;CP1252_WRAP" ${ARGN})
+  if(T_CP1252 AND WIN32)
+    list(APPEND T_SOURCES ${TUVALEN_ROOT}/tests/support/AnsiCodePageGuard.cpp)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TUVALEN_ROOT} ${TUVALEN_ROOT}/tests)
+  set(site)
   if(T_SITE)
     # The program talks to its own test site, started around it.
-    add_test(NAME ${name}
-             COMMAND ${TUVALEN_ROOT}/tools/with-site.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                     $<TARGET_FILE:${name}> --gtest_brief=1)
+    set(site ${TUVALEN_ROOT}/tools/with-site.sh)
+    add_test(NAME ${name} COMMAND ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_CP1252 AND WIN32)
+    set(filter)
+    if(T_CP1252_FILTER)
+      set(filter --gtest_filter=${T_CP1252_FILTER})
+    endif()
+    add_test(NAME ${name}_cp1252
+             COMMAND ${T_CP1252_WRAP} ${site} env TUVALEN_WINE_LANG=en_US.UTF-8 TUVALEN_ANSI_CODE_PAGE=1252
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
+    set_tests_properties(${name}_cp1252 PROPERTIES TIMEOUT 600 LABELS "cp1252;${T_LABELS}")
   endif()
 endfunction()
 

@@ -2,16 +2,19 @@
 
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
+#include "text/CodePage.h"
 
 namespace windowtest {
 
-Program::Program(const std::string& path) {
-  STARTUPINFOA startup{};
+Program::Program(const std::wstring& path) {
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  std::string command = "\"" + path + "\"";
-  started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  std::wstring command = L"\"" + path + L"\"";
+  started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                             &process_);
 }
+
+Program::Program(const std::string& path) : Program(text::GbkToWide(path)) {}
 
 Program::~Program() {
   if (!started_) return;
@@ -41,13 +44,13 @@ HWND MainControl(HWND main, int id) {
   return GetDlgItem(GetDlgItem(main, ID_分组框1), id);
 }
 
-std::string ControlText(HWND control) {
-  char text[512] = {};
+std::wstring ControlText(HWND control) {
+  wchar_t text[512] = {};
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
-                           5000, &copied))
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                           &copied))
     return {};
-  return std::string(text, copied < sizeof text ? copied : 0);
+  return std::wstring(text, copied < 512 ? copied : 0);
 }
 
 }  // namespace windowtest

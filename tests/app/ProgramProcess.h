@@ -10,8 +10,9 @@ namespace windowtest {
 
 class Program {
  public:
-  explicit Program(const std::string& path);
-  ~Program();  // ends the program if it still runs
+  explicit Program(const std::wstring& path);
+  explicit Program(const std::string& path);  // a GBK path
+  ~Program();                                 // ends the program if it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -31,7 +32,7 @@ class Program {
 
 // A control of the main window by its identifier (group box children included).
 HWND MainControl(HWND main, int id);
-// A control's text, read through the message (as another process may).
-std::string ControlText(HWND control);
+// A control's text, read through the wide message (as another process may).
+std::wstring ControlText(HWND control);
 
 }  // namespace windowtest

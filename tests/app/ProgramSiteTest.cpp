@@ -1,6 +1,7 @@
 // The real program as a process of its own, with the test site's host: what
 // other programs on the desktop can do to it, the shell's "open" of
-// "打开网页", and quitting in the middle of a transfer.
+// "打开网页", quitting in the middle of a transfer, and a run directory whose
+// name GBK cannot spell.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -14,6 +15,7 @@
 #include "app/ControlIds.h"
 #include "support/TestFiles.h"
 #include "support/TestSite.h"
+#include "text/CodePage.h"
 #include "ui/PrivateMessages.h"
 
 using namespace windowtest;
@@ -27,45 +29,48 @@ std::string WindowsPath(std::string path) {
   return path;
 }
 
-const std::string PROGRAM = WindowsPath(TUVALEN_SITE_PROGRAM_EXE);
+const std::wstring PROGRAM = text::GbkToWide(WindowsPath(TUVALEN_SITE_PROGRAM_EXE));
 const std::string RECORDER = WindowsPath(URL_RECORDER_EXE);
 
-// The directory of the program under test, with a trailing backslash.
-std::string ProgramDirectory() { return PROGRAM.substr(0, PROGRAM.rfind('\\') + 1); }
+// The directory of a program, with a trailing backslash.
+std::wstring DirectoryOf(const std::wstring& program) { return program.substr(0, program.rfind(L'\\') + 1); }
+std::wstring ProgramDirectory() { return DirectoryOf(PROGRAM); }
 
 // The size of a file, also while another process holds it open without sharing.
-long long FileSize(const std::string& path) {
+long long FileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-void RemoveDownloads() {
-  const std::string directory = ProgramDirectory() + "图标下载目录";
-  WIN32_FIND_DATAA found{};
-  HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &found);
+// The files of a folder, then the folder.
+void RemoveFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileA((directory + "\\" + found.cFileName).c_str());
-    while (FindNextFileA(find, &found));
+    do DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    while (FindNextFileW(find, &found));
     FindClose(find);
   }
-  RemoveDirectoryA(directory.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
+void RemoveDownloads() { RemoveFolder(ProgramDirectory() + L"图标下载目录"); }
+
 // Sets the page range, clicks the collect button and waits for its summary.
-std::string Collect(HWND main, const char* x, const char* y) {
+std::wstring Collect(HWND main, const wchar_t* x, const wchar_t* y) {
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(MainControl(main, ID_组合框1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(x), SMTO_NORMAL,
+  SendMessageTimeoutW(MainControl(main, ID_组合框1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(x), SMTO_NORMAL,
                       5000, &ignored);
-  SendMessageTimeoutA(MainControl(main, ID_组合框2), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(y), SMTO_NORMAL,
+  SendMessageTimeoutW(MainControl(main, ID_组合框2), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(y), SMTO_NORMAL,
                       5000, &ignored);
-  PostMessageA(MainControl(main, ID_按钮1), BM_CLICK, 0, 0);
+  PostMessageW(MainControl(main, ID_按钮1), BM_CLICK, 0, 0);
   HWND label = MainControl(main, ID_标签2);
-  std::string summary;
+  std::wstring summary;
   PumpUntil(
       [&] {
         summary = ControlText(label);
-        return summary.starts_with("采集到");
+        return summary.starts_with(L"采集到");
       },
       30000);
   return summary;
@@ -113,7 +118,7 @@ TEST_F(ProgramWithSite, ForeignRunRequestsRunNothingAndTheCollectionStillWorks) 
       << "the window stopped answering";
 
   // The collection's rows reach the list through the same request path.
-  EXPECT_EQ(Collect(main, "1", "2"), "采集到40个压缩包");
+  EXPECT_EQ(Collect(main, L"1", L"2"), L"采集到40个压缩包");
   EXPECT_EQ(SendMessageA(MainControl(main, ID_超级列表框1), LVM_GETITEMCOUNT, 0, 0), 40);
   EXPECT_EQ(testsite::LogOf("/tubiao/index").size(), 1u);
 
@@ -132,17 +137,17 @@ TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFi
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_EQ(Collect(main, "1", "2"), "采集到1个压缩包");
+  ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到1个压缩包");
 
-  PostMessageA(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
-  const std::string partial = ProgramDirectory() + "图标下载目录\\退出时的包.rar.tmp";
+  PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+  const std::wstring partial = ProgramDirectory() + L"图标下载目录\\退出时的包.rar.tmp";
   ASSERT_TRUE(PumpUntil([&] { return FileSize(partial) == 16384; }, 20000));
-  ASSERT_TRUE(PumpUntil([&] { return ControlText(MainControl(main, ID_标签2)) == "全部下载1/1"; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return ControlText(MainControl(main, ID_标签2)) == L"全部下载1/1"; }, 5000));
 
   PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_退出, 0), 0);
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(testfiles::FileBytes(partial).size(), 16384u);
-  EXPECT_FALSE(testfiles::PathExists(ProgramDirectory() + "图标下载目录\\退出时的包.rar"));
+  EXPECT_FALSE(testfiles::PathExists(ProgramDirectory() + L"图标下载目录\\退出时的包.rar"));
 }
 
 // Makes the URL recorder the shell's handler of https URLs for as long as it
@@ -199,6 +204,38 @@ TEST_F(ProgramWithSite, OpenWebPageHandsTheFirstCataloguePageToTheShellInANormal
   EXPECT_TRUE(program.Running()) << "the program goes on after opening the page";
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// A run directory whose name GBK cannot spell (Hangul and an emoji): it is
+// kept wide, so the program starts there, collects, and puts the archive in
+// the download directory beside itself as anywhere else.
+TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
+  testsite::SetFixture(u8R"({"pages": {"1": [["5201", "韩文目录的包"]]}})");
+  const std::wstring folder = ProgramDirectory() + L"내려받기 \U0001F600";
+  const std::wstring program = folder + L"\\TuvalenTestSite.exe";
+  const std::wstring downloads = folder + L"\\图标下载目录";
+  RemoveFolder(downloads);
+  RemoveFolder(folder);
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(PROGRAM.c_str(), program.c_str(), FALSE));
+  {
+    Program copy(program);
+    ASSERT_TRUE(copy.Started());
+    HWND main = copy.MainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到1个压缩包");
+    PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+    const std::wstring archive = downloads + L"\\韩文目录的包.rar";
+    EXPECT_TRUE(PumpUntil(
+        [&] { return FileSize(archive) == 65536 && !testfiles::PathExists(archive + L".tmp"); }, 20000))
+        << "the archive did not land beside the program";
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(copy.ExitCode(), 0u);
+  }
+  EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
+  RemoveFolder(downloads);
+  RemoveFolder(folder);
+  EXPECT_FALSE(testfiles::PathExists(folder));
 }
 
 }  // namespace
