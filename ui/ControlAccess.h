@@ -39,16 +39,16 @@ void SetCellText(HWND list, int row, int column, std::string_view text);
 void RunOnMainThread(void (*work)(void*), void* context);
 
 // Queues `step` and returns at once; the window is woken by a posted message,
-// so the step runs where that message comes among the window's others. The
+// and the step runs no later than where that message comes among the
+// window's others (a wake served earlier may run it sooner). The
 // queue owns the step, and what it holds, until the step has run: without a
 // main window it is dropped unrun, and so are the steps still queued when the
 // main window goes.
 void PostToMainThread(std::function<void()> step);
 
-// The main window's answer to WM_APP_RUN_ON_MAIN_THREAD, whoever sent it: runs
-// steps this process's threads queued, and nothing else. A posted message
-// runs the first posted step (and the requests waited for before it); a sent
-// one runs every step queued when it arrives, its sender's request included.
+// The main window's answer to WM_APP_RUN_ON_MAIN_THREAD, whoever sent or
+// posted it: runs the steps this process's threads had queued when it comes,
+// in their order, and nothing else.
 void ServeQueuedRequests();
 
 // For the main window when it goes (ui::UnregisterMainWindow): drops the

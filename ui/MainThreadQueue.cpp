@@ -1,18 +1,15 @@
 // The queue by which other threads hand steps to the main thread
 // (RunOnMainThread, PostToMainThread in ControlAccess.h).
 //
-// Both kinds of step wait in one queue, in the order they were queued, and
-// the main thread takes them from its front. A waited request lives on its
-// thread's stack; that thread sends the main window a wake and, when the send
-// returns, either finds its request run or takes it back (the window is gone).
-// A posted step is owned by the queue and has a posted wake of its own, so it
-// runs where that wake comes in the window's message queue: a window message
-// posted after it (a close, say) comes after it. The wakes carry nothing, so
-// one from another program runs only what this process queued.
-//
-// The queue counts the posted wakes on their way. A wake that could not be
-// posted is made up for by the next one served, so no posted step is left
-// without a wake while the window lives.
+// Both kinds of step wait in one queue, in the order they were queued. A
+// waited request lives on its thread's stack; that thread sends the main
+// window a wake and, when the send returns, finds its request run or takes it
+// back (the window is gone). A posted step is owned by the queue and posts a
+// wake of its own. Every wake, sent or posted, runs the steps queued when it
+// is served, from the front: a step never runs later than its own wake, so a
+// window message posted after it (a close, say) comes after it, and a sent
+// wake does not overtake the posted steps before it. The wakes carry nothing,
+// so one from another program only runs sooner what this process queued.
 
 #include <condition_variable>
 #include <deque>
@@ -42,50 +39,19 @@ struct Entry {
 
 class MainThreadQueue {
  public:
-  void Add(Request& request) {
-    std::lock_guard<std::mutex> hold(lock_);
-    entries_.push_back(Entry{&request, {}});
-  }
-
-  // Queues a posted step and returns the window to post its wake to; null
-  // when there is no main window, and the step stays with the caller. The
-  // window is looked at under the lock, so nothing is queued for a window
-  // after DropPosted.
-  HWND Post(std::function<void()>& step) {
+  // Queues the entry and returns the window to wake; null when there is no
+  // main window, and nothing is queued. The window is looked at under the
+  // lock, so nothing stays queued for a window after DropPosted.
+  HWND Add(Entry& entry) {
     std::lock_guard<std::mutex> hold(lock_);
     HWND main = ui::MainWindowHandle();
-    if (!main) return nullptr;
-    entries_.push_back(Entry{nullptr, std::move(step)});
-    ++postedSteps_;
-    ++wakesOnTheWay_;
+    if (main) entries_.push_back(std::move(entry));
     return main;
   }
 
-  void WakeNotPosted() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (wakesOnTheWay_ > 0) --wakesOnTheWay_;
-  }
-
-  // A posted wake: runs the front of the queue up to the first posted step.
-  // Returns the window to post one more wake to when posted steps outnumber
-  // the wakes on their way (one could not be posted), else null.
-  HWND ServePosted() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      if (wakesOnTheWay_ > 0) --wakesOnTheWay_;
-    }
-    for (Entry entry; Take(entry);) {
-      Run(entry);
-      if (!entry.waiting) break;
-    }
-    std::lock_guard<std::mutex> hold(lock_);
-    if (postedSteps_ <= wakesOnTheWay_) return nullptr;
-    ++wakesOnTheWay_;
-    return ui::MainWindowHandle();
-  }
-
-  // A sent wake: runs every entry queued when it came, the sender's included.
-  void ServeSent() {
+  // Runs the entries queued when it is called; those queued meanwhile wait
+  // for their own wakes.
+  void Serve() {
     std::size_t count = 0;
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -95,8 +61,7 @@ class MainThreadQueue {
   }
 
   // After the wake was sent: takes back a request the main thread did not
-  // reach (the window is gone), or waits for one it is still running (it
-  // began on another message and the main thread served ours meanwhile).
+  // reach (the window is gone), or waits for one it is still running.
   void WithdrawOrWait(Request& request) {
     std::unique_lock<std::mutex> hold(lock_);
     if (!request.taken) {
@@ -106,14 +71,14 @@ class MainThreadQueue {
     finished_.wait(hold, [&request] { return request.done; });
   }
 
+  // Drops the posted steps unrun; what they hold is freed once the lock is
+  // let go (it may be anything).
   void DropPosted() {
-    std::deque<Entry> dropped;  // destroyed once the lock is let go
+    std::deque<Entry> dropped;
     std::lock_guard<std::mutex> hold(lock_);
     std::deque<Entry> kept;
     for (Entry& entry : entries_) (entry.waiting ? kept : dropped).push_back(std::move(entry));
     entries_.swap(kept);
-    postedSteps_ = 0;
-    wakesOnTheWay_ = 0;
   }
 
  private:
@@ -122,10 +87,7 @@ class MainThreadQueue {
     if (entries_.empty()) return false;
     entry = std::move(entries_.front());
     entries_.pop_front();
-    if (entry.waiting)
-      entry.waiting->taken = true;
-    else
-      --postedSteps_;
+    if (entry.waiting) entry.waiting->taken = true;
     return true;
   }
 
@@ -151,15 +113,9 @@ class MainThreadQueue {
   std::mutex lock_;
   std::condition_variable finished_;
   std::deque<Entry> entries_;
-  std::size_t postedSteps_ = 0;    // posted steps in entries_
-  std::size_t wakesOnTheWay_ = 0;  // posted wakes not served yet
 };
 
 MainThreadQueue g_queue;
-
-void PostWake(HWND main) {
-  if (main && !PostMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, 0, 0)) g_queue.WakeNotPosted();
-}
 
 }  // namespace
 
@@ -171,20 +127,23 @@ void RunOnMainThread(void (*work)(void*), void* context) {
     return;
   }
   Request request{work, context};
-  g_queue.Add(request);
+  Entry entry{&request, {}};
+  main = g_queue.Add(entry);
+  if (!main) return;
   SendMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, 0, 0);
   g_queue.WithdrawOrWait(request);
 }
 
-void PostToMainThread(std::function<void()> step) { PostWake(g_queue.Post(step)); }
-
-void ServeQueuedRequests() {
-  // A wake from a thread of this or another process that waits for the answer.
-  if (InSendMessage())
-    g_queue.ServeSent();
-  else
-    PostWake(g_queue.ServePosted());
+void PostToMainThread(std::function<void()> step) {
+  Entry entry{nullptr, std::move(step)};
+  HWND main = g_queue.Add(entry);
+  // The main thread's queue of posted messages is full: a sent wake runs the
+  // step (and those before it) as soon as the main thread takes messages.
+  if (main && !PostMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, 0, 0))
+    SendMessageA(main, WM_APP_RUN_ON_MAIN_THREAD, 0, 0);
 }
+
+void ServeQueuedRequests() { g_queue.Serve(); }
 
 void DropQueuedSteps() { g_queue.DropPosted(); }
 
