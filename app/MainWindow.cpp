@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr UINT_PTR LIST_SUBCLASS_ID = 1;
 constexpr int COMBO_CLOSED_HEIGHT = 20;
 
 int ClosedHeight(HWND combo) {
@@ -115,8 +114,12 @@ MainControls MainWindow::CreateControls() {
     column.iSubItem = heading.column;
     SendMessageW(c.超级列表框1, LVM_INSERTCOLUMNW, heading.column, reinterpret_cast<LPARAM>(&column));
   }
-  SetWindowSubclass(c.超级列表框1, &MainWindow::ListProcedure, LIST_SUBCLASS_ID,
-                    reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed by hand: under Wine every message through SetWindowSubclass
+  // looks the window's subclass up in a property held by the server, which
+  // made adding rows cost many times what the list view itself spends.
+  SetWindowLongPtrW(c.超级列表框1, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  listProcedure_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(c.超级列表框1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::ListProcedure)));
 
   c.分组框1 = CreateChild(window, "BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, ID_分组框1, 576, 0, 136, 464);
   ForwardNotifications(c.分组框1, window);
@@ -213,14 +216,14 @@ void MainWindow::OnOpenWebPage() {
   ShellExecuteW(nullptr, L"open", text::GbkToWide(firstPage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR self) {
+LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(list, GWLP_USERDATA));
   if (message == WM_RBUTTONDOWN) {
     // Before the list view reacts to the press, so a menu command acts on the
     // selection from before it.
     bool shown = false;
     try {
-      shown = reinterpret_cast<MainWindow*>(self)->ShowListMenu();
+      shown = self->ShowListMenu();
     } catch (...) {
       shown = true;  // the command failed; the menu was up all the same
     }
@@ -229,10 +232,8 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
       // the press, which follows, waits for one.
       PostMessageW(list, WM_RBUTTONUP, wParam & ~MK_RBUTTON, lParam);
     }
-  } else if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(list, &MainWindow::ListProcedure, LIST_SUBCLASS_ID);
   }
-  return DefSubclassProc(list, message, wParam, lParam);
+  return CallWindowProcW(self->listProcedure_, list, message, wParam, lParam);
 }
 
 bool MainWindow::ShowListMenu() {

@@ -36,10 +36,10 @@ class MainWindow : public BaseWindow<MainWindow> {
   void OnShowAbout();
   void OnOpenWebPage();
   // Right press on the list: the menu acts on the selection from before the press.
-  static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR self);
+  static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
   bool ShowListMenu();  // true when the menu was shown
 
+  WNDPROC listProcedure_ = nullptr;  // the list view's own, which ListProcedure calls on
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;
   PictureBitmap picture_;
 };

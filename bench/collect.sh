@@ -32,5 +32,5 @@ first1000=$(awk '/^rows_first_1000/ {print $2}' <<<"$out")
 echo "$pages catalogue pages of 40 packs (about 30 KiB each):"
 printf '  WebFetch alone           %8.3f s\n' "$fetch"
 printf '  collection (real window) %8.3f s  (%s rows)\n' "$collect" "$rows"
-printf '  collection / fetch       %8.2fx  (goal: within 1.30x)\n' "$(awk -v a="$collect" -v b="$fetch" 'BEGIN {print a / b}')"
+printf '  collection / fetch       %8.2fx  (goal: within 1.10x)\n' "$(awk -v a="$collect" -v b="$fetch" 'BEGIN {print a / b}')"
 printf '  1,000 rows added         %8.3f s  (to an empty list: %.3f s)\n' "$per1000" "$first1000"

@@ -4,17 +4,20 @@
 # page, then archive) done back to back with curl; the queue's fixed waits
 # (the 100 ms gap and the 300 ms status poll) are shown apart. Then the CPU
 # time the program uses while the queue waits 10 s on a stalled pack.
-# Needs the Windows tree (tools/configure-trees.sh).
-#   bench/queue.sh [N]
+# Needs a Windows tree (tools/configure-trees.sh).
+#   bench/queue.sh [BUILD_DIR [N]]    (default build/win32 and 50)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-count=${1:-50}
+build=${1:-build/win32}
+count=${2:-50}
 root=$PWD
-cmake --build build/win32 --target bench_queue >/dev/null
-prefix=$root/build/win32/wineprefix
+cmake --build "$build" --target bench_queue >/dev/null
+WINEARCH=$(cat "$build/wine-arch")
+prefix=$root/$build/wineprefix
+export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
-exe=$root/build/win32/bench/queue/bench_queue.exe
-downloads="$root/build/win32/bench/queue/图标下载目录"
+exe=$root/$build/bench/queue/bench_queue.exe
+downloads="$root/$build/bench/queue/图标下载目录"
 rm -rf "$downloads"
 TMPDIR_STALL=$(mktemp -d /tmp/tuvalen-queue.XXXXXX)
 trap 'rm -rf "$downloads" "$TMPDIR_STALL"' EXIT

@@ -34,8 +34,7 @@ void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
 
 // On the main thread: each row's append, its four cells and its count in
 // g_rowBase together.
-void AppendPackRowsNow(void* context) {
-  const auto& packs = *static_cast<const std::vector<PackRow>*>(context);
+void AppendPackRowsNow(const std::vector<PackRow>& packs) {
   HWND list = ui::Controls().超级列表框1;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   for (const PackRow& pack : packs) {
@@ -53,11 +52,42 @@ void AppendPackRowsNow(void* context) {
   }
 }
 
+// The status caption, written in its place among the run's other steps.
+void PostStatus(std::string caption) {
+  controls::PostToMainThread(
+      [caption = std::move(caption)] { controls::SetText(ui::Controls().标签2, caption); });
+}
+
+// The summary counts the rows in the list when it is written, after every
+// row queued before it.
+void PostSummary() {
+  controls::PostToMainThread([] {
+    const MainControls& c = ui::Controls();
+    controls::SetText(c.标签2, "采集到" + text::DecimalText(controls::RowCount(c.超级列表框1)) + "个压缩包");
+  });
+}
+
+// A combo box's integer value, read on the main thread after the steps queued
+// before it.
+std::int64_t ComboValue(HWND combo) {
+  struct Reading {
+    HWND combo;
+    std::string text;
+  } reading{combo, {}};
+  controls::RunOnMainThread(
+      [](void* context) {
+        auto& r = *static_cast<Reading*>(context);
+        r.text = controls::Text(r.combo);
+      },
+      &reading);
+  return text::IntegerValue(reading.text);
+}
+
 }  // namespace
 
-void AppendPackRows(const std::vector<PackRow>& packs) {
+void AppendPackRows(std::vector<PackRow> packs) {
   if (packs.empty()) return;
-  controls::RunOnMainThread(AppendPackRowsNow, const_cast<std::vector<PackRow>*>(&packs));
+  controls::PostToMainThread([packs = std::move(packs)] { AppendPackRowsNow(packs); });
 }
 
 namespace {
@@ -65,21 +95,26 @@ namespace {
 void RunCollection() {
   RegexObject regex;  // one engine owner per run, on this thread
   const MainControls& c = ui::Controls();
-  controls::SetText(c.标签2, "开始采集");
-  std::int64_t last = text::IntegerValue(controls::Text(c.组合框2));
-  std::int64_t first = text::IntegerValue(controls::Text(c.组合框1));
+  PostStatus("开始采集");
+  const std::int64_t last = ComboValue(c.组合框2);
+  const std::int64_t first = ComboValue(c.组合框1);
   const std::string pattern = PackLinkPattern(SITE_HOST);
-  for (std::int64_t i = 1, count = last - first; i <= count; ++i) {
-    // X is read again for every page: the user may change it during the run.
-    std::int64_t page = text::IntegerValue(controls::Text(c.组合框1)) + i - 1;
-    ByteSet body = WebFetch(CataloguePageAddress(SITE_HOST, page));
+  const std::int64_t count = last - first;
+  // X is read again for every page: the user may change it during the run.
+  std::int64_t x = count > 0 ? ComboValue(c.组合框1) : 0;
+  for (std::int64_t i = 1; i <= count; ++i) {
+    ByteSet body = WebFetch(CataloguePageAddress(SITE_HOST, x + i - 1));
     regex.Search(pattern, text::Utf8PageText(body));
     std::vector<PackRow> packs;
     for (int j = 1, n = regex.MatchCount(); j <= n; ++j)
       packs.push_back({regex.SubMatchText(j, 1), regex.SubMatchText(j, 2)});
-    AppendPackRows(packs);
+    // The next page's X is read before this page's rows are handed over: read
+    // after them, it would wait until they are in the list, and the next
+    // fetch could not run while they are added.
+    if (i < count) x = ComboValue(c.组合框1);
+    AppendPackRows(std::move(packs));
   }
-  controls::SetText(c.标签2, "采集到" + text::DecimalText(controls::RowCount(c.超级列表框1)) + "个压缩包");
+  PostSummary();
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Catalogue collection: a click on the collect button fetches the catalogue
 // pages X to Y-1 on a thread of its own and appends a row per pack.
 //
-// Every control access of the collection thread is a synchronous message to
-// the main thread (ui/ControlAccess.h). Runs started by several clicks may
-// overlap; a page's rows are appended, filled and counted in g_rowBase as one
-// step on the main thread (AppendPackRows), so a row always holds the four
-// cells of one match and g_rowBase counts every row.
+// The collection thread reaches the controls only through the main thread's
+// queue (ui/ControlAccess.h), so they see its steps in the order it makes
+// them: the "开始采集" caption, the reads of the page numbers, each page's
+// rows, the summary. It hands a page's rows over without waiting for them to
+// be added and fetches the next page meanwhile; reading the next page number
+// waits for the steps queued before it, so a run is never more than a page
+// ahead of the list. Runs started by several clicks may overlap; a page's rows
+// are appended, filled and counted in g_rowBase as one step on the main
+// thread (AppendPackRows), so a row always holds the four cells of one match
+// and g_rowBase counts every row.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +30,7 @@ struct PackRow {
   std::string name;
 };
 
-// Appends a row for each pack in order (number, id, name, "未下载") and counts
-// them in g_rowBase, as one step on the main thread; callable from any thread.
-void AppendPackRows(const std::vector<PackRow>& packs);
+// Queues one step for the main thread that appends a row for each pack in
+// order (number, id, name, "未下载") and counts them in g_rowBase; returns at
+// once. Callable from any thread.
+void AppendPackRows(std::vector<PackRow> packs);

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,33 @@ int AppendRow(HWND list, std::string_view firstCell);
 std::string CellText(HWND list, int row, int column);
 void SetCellText(HWND list, int row, int column, std::string_view text);
 
+// Steps of several control calls go to the main thread through one queue
+// (MainThreadQueue.cpp), which the main thread runs in the order they were
+// queued. The main window (as registered in MainControls.h) is woken for them
+// with a message that carries nothing (WM_APP_RUN_ON_MAIN_THREAD). Without a
+// main window nothing runs.
+
 // Runs `work(context)` on the main thread and returns when it is done: for a
-// step of several control writes that no other thread may come between. The
-// request is queued in this process and the main window (as registered in
-// MainControls.h) is woken with a message that carries nothing
-// (WM_APP_RUN_ON_MAIN_THREAD). Without a main window nothing runs.
+// step of several control calls that no other thread may come between. It
+// runs after the steps queued before it. On the main thread it runs at once.
 void RunOnMainThread(void (*work)(void*), void* context);
 
-// The main window's answer to WM_APP_RUN_ON_MAIN_THREAD, whoever sent it: runs
-// the requests this process's threads queued, and nothing else.
+// Queues `step` and returns at once; the window is woken by a posted message,
+// and the step runs no later than where that message comes among the
+// window's others (a wake served earlier may run it sooner). The
+// queue owns the step, and what it holds, until the step has run: without a
+// main window it is dropped unrun, and so are the steps still queued when the
+// main window goes.
+void PostToMainThread(std::function<void()> step);
+
+// The main window's answer to WM_APP_RUN_ON_MAIN_THREAD, whoever sent or
+// posted it: runs the steps this process's threads had queued when it comes,
+// in their order, and nothing else.
 void ServeQueuedRequests();
+
+// For the main window when it goes (ui::UnregisterMainWindow): drops the
+// posted steps still queued. A thread waiting in RunOnMainThread takes its
+// request back itself.
+void DropQueuedSteps();
 
 }  // namespace controls

@@ -1,5 +1,7 @@
 #include "ui/MainControls.h"
 
+#include "ui/ControlAccess.h"
+
 namespace ui {
 
 namespace {
@@ -21,6 +23,7 @@ void UnregisterMainWindow(HWND window) {
   if (g_mainWindow != window) return;
   g_mainWindow = nullptr;
   g_mainControls = {};
+  controls::DropQueuedSteps();  // after the window is forgotten: no step is queued for it any more
 }
 
 }  // namespace ui

@@ -34,6 +34,8 @@ const MainControls& Controls();
 // For MainWindow only, on the main thread.
 void RegisterMainWindow(HWND window);
 void RegisterMainControls(const MainControls& controls);
-void UnregisterMainWindow(HWND window);  // forgets the window and its controls
+// Forgets the window and its controls, and drops the steps still queued for
+// the window (ControlAccess.h).
+void UnregisterMainWindow(HWND window);
 
 }  // namespace ui

@@ -1,8 +1,8 @@
 // Times, in one process against the site named by TUVALEN_TEST_SITE_HTTPS:
 //   fetch    the catalogue pages 1..N with WebFetch alone;
 //   collect  the same pages through the real collect button of MainWindow;
-//   rows     1,000 more rows appended from a worker thread, 40 at a time as
-//            a run does.
+//   rows     1,000 more rows handed over by a worker thread, 40 at a time as
+//            a run does, until they are all in the list.
 // Prints "fetch SECONDS", "collect SECONDS ROWS" and "rows_per_1000 SECONDS".
 #include <windows.h>
 #include <commctrl.h>
@@ -47,10 +47,20 @@ void PumpUntil(bool (*done)()) {
 }
 
 DWORD WINAPI AppendThousandRows(void*) {
-  // As a run adds them: a page of 40 rows at a time.
-  std::vector<PackRow> page(40, PackRow{"99999", "测试图标"});
-  for (int i = 0; i < 25; ++i) AppendPackRows(page);
+  // As a run hands them over: a page of 40 rows at a time.
+  for (int i = 0; i < 25; ++i) AppendPackRows(std::vector<PackRow>(40, PackRow{"99999", "测试图标"}));
   return 0;
+}
+
+int g_rowsWanted = 0;
+
+// Seconds until 1,000 more rows handed over by a worker are in the list.
+double ThousandRowsSeconds() {
+  LARGE_INTEGER start = Now();
+  g_rowsWanted = controls::RowCount(ui::Controls().超级列表框1) + 1000;
+  CloseHandle(CreateThread(nullptr, 0, AppendThousandRows, nullptr, 0, nullptr));
+  PumpUntil([] { return controls::RowCount(ui::Controls().超级列表框1) >= g_rowsWanted; });
+  return Seconds(start);
 }
 
 }  // namespace
@@ -61,6 +71,10 @@ int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
 
+  // WinINet's first request pays for loading and starting its TLS layer;
+  // neither way below is to carry that.
+  WebFetch(CataloguePageAddress(SITE_HOST, 1));
+
   LARGE_INTEGER start = Now();
   std::size_t bytes = 0;
   for (int p = 1; p <= pages; ++p) bytes += WebFetch(CataloguePageAddress(SITE_HOST, p)).size();
@@ -69,13 +83,7 @@ int main(int argc, char** argv) {
   static MainWindow window;
   window.Create(SW_SHOW);
   const MainControls& c = ui::Controls();
-  {
-    LARGE_INTEGER before = Now();
-    HANDLE thread = CreateThread(nullptr, 0, AppendThousandRows, nullptr, 0, nullptr);
-    static HANDLE first = thread;
-    PumpUntil([] { return WaitForSingleObject(first, 0) == WAIT_OBJECT_0; });
-    std::printf("rows_first_1000 %.3f\n", Seconds(before));
-  }
+  std::printf("rows_first_1000 %.3f\n", ThousandRowsSeconds());
   controls::SetText(c.组合框1, "1");
   controls::SetText(c.组合框2, text::DecimalText(pages + 1));
   start = Now();
@@ -83,11 +91,7 @@ int main(int argc, char** argv) {
   PumpUntil([] { return text::StartsWith(controls::Text(ui::Controls().标签2), "采集到"); });
   std::printf("collect %.3f %d\n", Seconds(start), controls::RowCount(c.超级列表框1));
 
-  start = Now();
-  HANDLE thread = CreateThread(nullptr, 0, AppendThousandRows, nullptr, 0, nullptr);
-  static HANDLE waited = thread;
-  PumpUntil([] { return WaitForSingleObject(waited, 0) == WAIT_OBJECT_0; });
-  std::printf("rows_per_1000 %.3f\n", Seconds(start));
+  std::printf("rows_per_1000 %.3f\n", ThousandRowsSeconds());
   std::fflush(stdout);
   ExitProcess(0);  // closing the window would end the program the same way
 }

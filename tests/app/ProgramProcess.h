@@ -18,6 +18,7 @@ class Program {
 
   bool Started() const { return started_; }
   DWORD Id() const { return process_.dwProcessId; }
+  HANDLE MainThread() const { return process_.hThread; }  // its first thread, which owns its windows
   bool Running() const;
   // The main window, waited for up to 15 s; null when it did not appear.
   HWND MainWindow();

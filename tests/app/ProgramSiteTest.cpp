@@ -1,14 +1,17 @@
 // The real program as a process of its own, with the test site's host: what
 // other programs on the desktop can do to it, the shell's "open" of
-// "打开网页", quitting in the middle of a transfer, and a run directory whose
-// name GBK cannot spell.
+// "打开网页", quitting in the middle of a transfer or of a collection, and a
+// run directory whose name GBK cannot spell.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ProgramProcess.h"
 #include "WindowTestSupport.h"
@@ -17,6 +20,7 @@
 #include "support/TestSite.h"
 #include "text/CodePage.h"
 #include "ui/PrivateMessages.h"
+#include "win/UniqueHandle.h"
 
 using namespace windowtest;
 
@@ -57,14 +61,19 @@ void RemoveFolder(const std::wstring& folder) {
 
 void RemoveDownloads() { RemoveFolder(ProgramDirectory() + L"图标下载目录"); }
 
-// Sets the page range, clicks the collect button and waits for its summary.
-std::wstring Collect(HWND main, const wchar_t* x, const wchar_t* y) {
+// Sets the page range and clicks the collect button.
+void StartCollection(HWND main, const wchar_t* x, const wchar_t* y) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(MainControl(main, ID_组合框1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(x), SMTO_NORMAL,
                       5000, &ignored);
   SendMessageTimeoutW(MainControl(main, ID_组合框2), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(y), SMTO_NORMAL,
                       5000, &ignored);
   PostMessageW(MainControl(main, ID_按钮1), BM_CLICK, 0, 0);
+}
+
+// Sets the page range, clicks the collect button and waits for its summary.
+std::wstring Collect(HWND main, const wchar_t* x, const wchar_t* y) {
+  StartCollection(main, x, y);
   HWND label = MainControl(main, ID_标签2);
   std::wstring summary;
   PumpUntil(
@@ -148,6 +157,74 @@ TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFi
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(testfiles::FileBytes(partial).size(), 16384u);
   EXPECT_FALSE(testfiles::PathExists(ProgramDirectory() + L"图标下载目录\\退出时的包.rar"));
+}
+
+// The identifiers of a process's threads now.
+std::set<DWORD> ThreadsOf(DWORD process) {
+  std::set<DWORD> threads;
+  HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (all == INVALID_HANDLE_VALUE) return threads;
+  const win::KernelHandle snapshot(all);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+    if (entry.th32OwnerProcessID == process) threads.insert(entry.th32ThreadID);
+  return threads;
+}
+
+// Keeps a thread of another process from running while it lives.
+class Stopped {
+ public:
+  explicit Stopped(HANDLE thread)
+      : thread_(thread), stopped_(SuspendThread(thread) != static_cast<DWORD>(-1)) {}
+  ~Stopped() {
+    if (stopped_) ResumeThread(thread_);
+  }
+  Stopped(const Stopped&) = delete;
+  Stopped& operator=(const Stopped&) = delete;
+  bool Holds() const { return stopped_; }
+
+ private:
+  HANDLE thread_;
+  bool stopped_;
+};
+
+// A run hands a page's rows to the main thread and goes on without waiting.
+// Here the main thread stands still while the close is posted, and only then
+// the run gets its page: its rows and its summary are queued behind the
+// close when the main thread goes on, and the program ends with code 0.
+TEST_F(ProgramWithSite, ClosingWhileRowsWaitToBeAddedEndsWithCodeZero) {
+  testsite::SetFixture(u8R"({"packs": 40, "hold": [1]})");
+  Program program(PROGRAM);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  const std::set<DWORD> before = ThreadsOf(program.Id());
+
+  StartCollection(main, L"1", L"2");
+  ASSERT_TRUE(PumpUntil([] { return testsite::HeldRequests() == 1; }, 15000)) << "the run asks for page 1";
+  // The run has read the page numbers; what it does from here on needs no
+  // answer from the main thread.
+  std::vector<win::KernelHandle> run;
+  std::vector<HANDLE> waited;
+  for (DWORD id : ThreadsOf(program.Id())) {
+    if (before.contains(id)) continue;
+    run.emplace_back(OpenThread(SYNCHRONIZE, FALSE, id));
+    ASSERT_TRUE(run.back()) << "thread " << id << ": error " << GetLastError();
+    waited.push_back(run.back().get());
+  }
+  ASSERT_FALSE(waited.empty()) << "the run's thread";
+  {
+    Stopped still(program.MainThread());
+    ASSERT_TRUE(still.Holds());
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    testsite::ReleaseHeldPages();
+    EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(waited.size()), waited.data(), TRUE, 20000),
+              WAIT_OBJECT_0)
+        << "the run handed its rows and its summary over and ended";
+  }
+  EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_EQ(testsite::LogOf("/tubiao/index").size(), 1u);
 }
 
 // Makes the URL recorder the shell's handler of https URLs for as long as it

@@ -81,6 +81,10 @@ void SetFixture(std::u8string_view json) {
 
 void ClearLog() { Exchange("POST", "/_control/clear-log", {}); }
 
+int HeldRequests() { return std::atoi(Exchange("GET", "/_control/held", {}).c_str()); }
+
+void ReleaseHeldPages() { Exchange("POST", "/_control/release", {}); }
+
 std::vector<Request> Log() {
   std::vector<Request> requests;
   std::string text = Exchange("GET", "/_control/log", {});

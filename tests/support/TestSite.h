@@ -27,6 +27,10 @@ struct Request {
 // generated site.
 void SetFixture(std::u8string_view json);
 void ClearLog();
+// Requests for the catalogue pages the fixture holds ("hold") that wait, and
+// letting them be served.
+int HeldRequests();
+void ReleaseHeldPages();
 std::vector<Request> Log();
 // Requests whose path starts with `prefix`, in the order served.
 std::vector<Request> LogOf(std::string_view prefix);

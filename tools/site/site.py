@@ -20,8 +20,11 @@ A fixture replaces parts of the generated site:
      "details":  {"ID": "<raw html>" | 404},
      "archives": {"ID/telecom": {"bytes": N, "mode": "drop", "after": K}},
      "names":    {"ID": "name"}}
-plus "packs", "page_count" and "archive_bytes" in place of the options, and
-"page_delay" (seconds each catalogue page waits before it is served).
+plus "packs", "page_count" and "archive_bytes" in place of the options,
+"page_delay" (seconds each catalogue page waits before it is served) and
+"hold" (catalogue page numbers served only once POST /_control/release has
+come, at most 60 s after they were asked for; a new fixture holds them again;
+GET /_control/held tells how many requests wait so).
 Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
 Archive modes: normal, drop (close after K bytes of the announced N; a Range
@@ -50,6 +53,7 @@ import urllib.parse
 
 PATTERN_SIZE = 65521  # a prime, so chunk boundaries never line up with it
 SLICE = 1 << 20
+HOLD_LIMIT = 60  # seconds a held page waits at most for its release
 
 
 class Site:
@@ -62,6 +66,8 @@ class Site:
         self.https_port = 0
         self.http_port = 0
         self.log_lock = threading.Lock()
+        self.released = threading.Event()
+        self.held = 0  # requests waiting for the release
         self.records = []
         self.patterns = {}
 
@@ -84,6 +90,12 @@ class Site:
         delay = float(self.fixture.get("page_delay", 0))
         if delay > 0:
             time.sleep(delay)
+        if page in self.fixture.get("hold", []):
+            with self.log_lock:
+                self.held += 1
+            self.released.wait(HOLD_LIMIT)
+            with self.log_lock:
+                self.held -= 1
         pages = self.fixture.get("pages", {})
         entry = pages.get(str(page))
         if entry is None and (page < 1 or page > int(self.fixture.get("page_count", self.args.pages))):
@@ -282,8 +294,16 @@ def make_handler(site, scheme):
             """Lets a test program set the fixture and read the log."""
             if what == "fixture":
                 site.fixture = json.loads(body.decode("utf-8") or "{}")
+                site.released.clear()
                 self.record = None
                 return self.reply(200, "ok", "text/plain")
+            if what == "release":
+                site.released.set()
+                self.record = None
+                return self.reply(200, "ok", "text/plain")
+            if what == "held":
+                self.record = None
+                return self.reply(200, str(site.held), "text/plain")
             if what == "clear-log":
                 site.clear_log()
                 self.record = None
