@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "catalogue/CataloguePages.h"
+#include "catalogue/PageMatcher.h"
 #include "http/WebFetch.h"
-#include "regex/RegexObject.h"
-#include "text/CodePage.h"
 #include "text/Text.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
@@ -93,28 +92,21 @@ void AppendPackRows(std::vector<PackRow> packs) {
 namespace {
 
 void RunCollection() {
-  RegexObject regex;  // one engine owner per run, on this thread
   const MainControls& c = ui::Controls();
   PostStatus("开始采集");
   const std::int64_t last = ComboValue(c.组合框2);
   const std::int64_t first = ComboValue(c.组合框1);
-  const std::string pattern = PackLinkPattern(SITE_HOST);
   const std::int64_t count = last - first;
-  // X is read again for every page: the user may change it during the run.
-  std::int64_t x = count > 0 ? ComboValue(c.组合框1) : 0;
-  for (std::int64_t i = 1; i <= count; ++i) {
-    ByteSet body = WebFetch(CataloguePageAddress(SITE_HOST, x + i - 1));
-    regex.Search(pattern, text::Utf8PageText(body));
-    std::vector<PackRow> packs;
-    for (int j = 1, n = regex.MatchCount(); j <= n; ++j)
-      packs.push_back({regex.SubMatchText(j, 1), regex.SubMatchText(j, 2)});
-    // The next page's X is read before this page's rows are handed over: read
-    // after them, it would wait until they are in the list, and the next
-    // fetch could not run while they are added.
-    if (i < count) x = ComboValue(c.组合框1);
-    AppendPackRows(std::move(packs));
+  {
+    PageMatcher matcher(PackLinkPattern(SITE_HOST));
+    for (std::int64_t i = 1; i <= count; ++i) {
+      // X is read again for every page: the user may change it during the run.
+      const std::int64_t x = ComboValue(c.组合框1);
+      matcher.Add(WebFetch(CataloguePageAddress(SITE_HOST, x + i - 1)));
+    }
+    matcher.Finish();
   }
-  PostSummary();
+  PostSummary();  // after the run's last rows: the matcher queued them before it finished
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 // The collection thread reaches the controls only through the main thread's
 // queue (ui/ControlAccess.h), so they see its steps in the order it makes
 // them: the "开始采集" caption, the reads of the page numbers, each page's
-// rows, the summary. It hands a page's rows over without waiting for them to
-// be added and fetches the next page meanwhile; reading the next page number
-// waits for the steps queued before it, so a run is never more than a page
-// ahead of the list. Runs started by several clicks may overlap; a page's rows
-// are appended, filled and counted in g_rowBase as one step on the main
-// thread (AppendPackRows), so a row always holds the four cells of one match
-// and g_rowBase counts every row.
+// rows, the summary. It fetches the pages one after another and hands each
+// body to the run's matcher (PageMatcher.h), which searches it on a thread of
+// its own and hands the page's rows over without waiting for them to be
+// added; meanwhile the next page is fetched. Reading the next page number
+// waits for the steps queued before it, so a run is never far ahead of the
+// list. Runs started by several clicks may overlap; a page's rows are
+// appended, filled and counted in g_rowBase as one step on the main thread
+// (AppendPackRows), so a row always holds the four cells of one match and
+// g_rowBase counts every row.
 #pragma once
 
 #include <windows.h>
