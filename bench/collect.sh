@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Collects 288 catalogue pages of 40 packs (about 30 KiB each) from the local
 # site through the real collect button, and fetches the same pages with
-# WebFetch alone, in one Wine process; prints both times, their ratio and the
-# time to add 1,000 rows to the list. Wine start-up is not measured.
+# WebFetch alone, in one Wine process, in ROUNDS rounds (default 3) that take
+# turns; prints both times and their ratio for each round and the medians,
+# and the time to add 1,000 rows to the list. Wine start-up is not measured.
 #   bench/collect.sh [BUILD_DIR]    (default build/win32)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win32}
 pages=${PAGES:-288}
+rounds=${ROUNDS:-3}
 cmake --build "$build" --target bench_collect >/dev/null
 WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
@@ -23,14 +25,26 @@ trap cleanup EXIT
 for _ in $(seq 1 100); do [ -f "$work/ready.json" ] && break; sleep 0.1; done
 port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https_port"])' "$work/ready.json")
 
-out=$(TUVALEN_TEST_SITE_HTTPS=127.0.0.1:$port ./tools/wine-run.sh "$prefix" "$build/bench/collect/bench_collect.exe" "$pages" | tr -d '\r')
-fetch=$(awk '/^fetch/ {print $2}' <<<"$out")
-collect=$(awk '/^collect/ {print $2}' <<<"$out")
-rows=$(awk '/^collect/ {print $3}' <<<"$out")
-per1000=$(awk '/^rows_per_1000/ {print $2}' <<<"$out")
-first1000=$(awk '/^rows_first_1000/ {print $2}' <<<"$out")
-echo "$pages catalogue pages of 40 packs (about 30 KiB each):"
-printf '  WebFetch alone           %8.3f s\n' "$fetch"
-printf '  collection (real window) %8.3f s  (%s rows)\n' "$collect" "$rows"
-printf '  collection / fetch       %8.2fx  (goal: within 1.10x)\n' "$(awk -v a="$collect" -v b="$fetch" 'BEGIN {print a / b}')"
-printf '  1,000 rows added         %8.3f s  (to an empty list: %.3f s)\n' "$per1000" "$first1000"
+out=$(TUVALEN_TEST_SITE_HTTPS=127.0.0.1:$port ./tools/wine-run.sh "$prefix" "$build/bench/collect/bench_collect.exe" "$pages" "$rounds" | tr -d '\r')
+echo "$pages catalogue pages of 40 packs (about 30 KiB each), $rounds rounds taking turns:"
+awk '
+  /^fetch/   { fetch[++f] = $2 }
+  /^collect/ { collect[++k] = $2; rows[k] = $3 }
+  /^rows_per_1000/   { per1000 = $2 }
+  /^rows_first_1000/ { first1000 = $2 }
+  function median(a, n,   i, j, t, b) {
+    for (i = 1; i <= n; ++i) b[i] = a[i]
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
+    return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
+  }
+  END {
+    if (k == 0 || f != k) { print "  the benchmark printed no complete round"; exit 1 }
+    for (i = 1; i <= k; ++i) {
+      ratio[i] = collect[i] / fetch[i]
+      printf "  round %d: WebFetch alone %7.3f s, collection (real window) %7.3f s (%d rows), %.2fx\n", i, fetch[i], collect[i], rows[i], ratio[i]
+    }
+    printf "  WebFetch alone           %8.3f s  (median)\n", median(fetch, k)
+    printf "  collection (real window) %8.3f s  (median)\n", median(collect, k)
+    printf "  collection / fetch       %8.2fx  (median of the rounds; goal: within 1.10x)\n", median(ratio, k)
+    printf "  1,000 rows added         %8.3f s  (to an empty list: %.3f s)\n", per1000, first1000
+  }' <<<"$out"

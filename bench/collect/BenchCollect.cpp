@@ -1,9 +1,12 @@
-// Times, in one process against the site named by TUVALEN_TEST_SITE_HTTPS:
+// Times, in one process against the site named by TUVALEN_TEST_SITE_HTTPS,
+// in R rounds that take turns so that both ways meet the same machine:
 //   fetch    the catalogue pages 1..N with WebFetch alone;
 //   collect  the same pages through the real collect button of MainWindow;
+// then once
 //   rows     1,000 more rows handed over by a worker thread, 40 at a time as
 //            a run does, until they are all in the list.
-// Prints "fetch SECONDS", "collect SECONDS ROWS" and "rows_per_1000 SECONDS".
+// Prints per round "fetch SECONDS BYTES" and "collect SECONDS ROWS", then
+// "rows_per_1000 SECONDS".
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
@@ -67,6 +70,7 @@ double ThousandRowsSeconds() {
 
 int main(int argc, char** argv) {
   int pages = argc > 1 ? std::atoi(argv[1]) : 288;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 1;
   OleInitialize(nullptr);
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
@@ -75,21 +79,27 @@ int main(int argc, char** argv) {
   // neither way below is to carry that.
   WebFetch(CataloguePageAddress(SITE_HOST, 1));
 
-  LARGE_INTEGER start = Now();
-  std::size_t bytes = 0;
-  for (int p = 1; p <= pages; ++p) bytes += WebFetch(CataloguePageAddress(SITE_HOST, p)).size();
-  std::printf("fetch %.3f %zu\n", Seconds(start), bytes);
-
   static MainWindow window;
   window.Create(SW_SHOW);
   const MainControls& c = ui::Controls();
   std::printf("rows_first_1000 %.3f\n", ThousandRowsSeconds());
-  controls::SetText(c.组合框1, "1");
-  controls::SetText(c.组合框2, text::DecimalText(pages + 1));
-  start = Now();
-  SendMessageA(c.按钮1, BM_CLICK, 0, 0);
-  PumpUntil([] { return text::StartsWith(controls::Text(ui::Controls().标签2), "采集到"); });
-  std::printf("collect %.3f %d\n", Seconds(start), controls::RowCount(c.超级列表框1));
+
+  for (int round = 0; round < rounds; ++round) {
+    LARGE_INTEGER start = Now();
+    std::size_t bytes = 0;
+    for (int p = 1; p <= pages; ++p) bytes += WebFetch(CataloguePageAddress(SITE_HOST, p)).size();
+    std::printf("fetch %.3f %zu\n", Seconds(start), bytes);
+
+    const int before = controls::RowCount(c.超级列表框1);
+    controls::SetText(c.标签2, "");
+    controls::SetText(c.组合框1, "1");
+    controls::SetText(c.组合框2, text::DecimalText(pages + 1));
+    start = Now();
+    SendMessageA(c.按钮1, BM_CLICK, 0, 0);
+    PumpUntil([] { return text::StartsWith(controls::Text(ui::Controls().标签2), "采集到"); });
+    std::printf("collect %.3f %d\n", Seconds(start), controls::RowCount(c.超级列表框1) - before);
+    std::fflush(stdout);
+  }
 
   std::printf("rows_per_1000 %.3f\n", ThousandRowsSeconds());
   std::fflush(stdout);
