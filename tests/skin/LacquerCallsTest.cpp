@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SkinTestWindow.h"
+#include "SkinWindowTest.h"
 #include "skin/CallAddress.h"
 #include "skin/SkinAttach.h"
 #include "skin/SkinImage.h"
@@ -46,20 +47,6 @@ TEST(LacquerCallLog, RecordsTheArgumentsReceived) {
   DestroyWindow(test.window);
   EXPECT_TRUE(dll.Free());
 }
-
-struct SkinWindowTest : ::testing::Test {
-  void SetUp() override {
-    SkinStartupCreate();
-    SkinStartupLoad();
-    ASSERT_NE(g_skinModule->BaseAddress(), 0u);
-  }
-  void TearDown() override { SkinRelease(); }
-
-  bool InLibrary(LONG_PTR address) {
-    const std::uintptr_t base = g_skinModule->BaseAddress();
-    return static_cast<std::uintptr_t>(address) - base < 0x100000;
-  }
-};
 
 TEST_F(SkinWindowTest, AttachesTheSkinThenSetsTheOpacity) {
   const MappedDll& dll = *g_skinModule;

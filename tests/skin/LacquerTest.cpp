@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SkinTestWindow.h"
+#include "SkinWindowTest.h"
 #include "skin/CallAddress.h"
 #include "skin/PeBytes.h"
 #include "skin/SkinAttach.h"
@@ -101,20 +102,6 @@ TEST(Lacquer, ImportsAreBoundThroughFirstThunkAlone) {
   DestroyWindow(test.window);
   EXPECT_TRUE(dll.Free());
 }
-
-struct SkinWindowTest : ::testing::Test {
-  void SetUp() override {
-    SkinStartupCreate();
-    SkinStartupLoad();
-    ASSERT_NE(g_skinModule->BaseAddress(), 0u);
-  }
-  void TearDown() override { SkinRelease(); }
-
-  bool InLibrary(LONG_PTR address) {
-    const std::uintptr_t base = g_skinModule->BaseAddress();
-    return static_cast<std::uintptr_t>(address) - base < 0x100000;
-  }
-};
 
 TEST_F(SkinWindowTest, WindowAndControlsAreDrawnWithTheSkinColours) {
   const SkinScheme scheme = EmbeddedScheme();
