@@ -4,11 +4,11 @@
 // made to happen with this test program's own operator new.
 #include <windows.h>
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <gtest/gtest.h>
 
 #include "FailingAllocation.h"
+#include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
@@ -21,13 +21,7 @@ namespace {
 
 class ExceptionBarrier : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    OleInitialize(nullptr);
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&classes);
-    static MainWindow window;  // never destroyed: that ends the process
-    if (!ui::MainWindowHandle()) window.Create(SW_SHOW);
-  }
+  static void SetUpTestSuite() { ShowSharedMainWindow(); }
   void SetUp() override {
     ASSERT_TRUE(testsite::Available());
     ASSERT_NE(ui::MainWindowHandle(), nullptr);

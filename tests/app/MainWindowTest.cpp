@@ -2,13 +2,13 @@
 // through their controls.
 #include <windows.h>
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
@@ -23,14 +23,7 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    OleInitialize(nullptr);
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&classes);
-    // Never destroyed: its destruction ends the process.
-    static MainWindow window;
-    if (!ui::MainWindowHandle()) window.Create(SW_SHOW);
-  }
+  static void SetUpTestSuite() { ShowSharedMainWindow(); }
   const MainControls& c = ui::Controls();
 };
 

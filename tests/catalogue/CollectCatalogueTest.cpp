@@ -1,13 +1,13 @@
 // The collect button of the real window, against the test site.
 #include <windows.h>
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "catalogue/CataloguePages.h"
@@ -21,13 +21,7 @@ namespace {
 
 class Collection : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    OleInitialize(nullptr);
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&classes);
-    static MainWindow window;  // never destroyed: that ends the process
-    if (!ui::MainWindowHandle()) window.Create(SW_SHOW);
-  }
+  static void SetUpTestSuite() { ShowSharedMainWindow(); }
   void SetUp() override {
     ASSERT_TRUE(testsite::Available());
     testsite::ClearLog();

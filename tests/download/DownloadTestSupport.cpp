@@ -1,11 +1,11 @@
 #include "DownloadTestSupport.h"
 
 #include <commctrl.h>
-#include <ole2.h>
 #include <wininet.h>
 
 #include <cstdio>
 
+#include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadPack.h"
 #include "filedl/DownloadState.h"
@@ -79,11 +79,7 @@ void DownloadWindowTest::SetUpTestSuite() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  OleInitialize(nullptr);
-  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&classes);
-  static MainWindow window;
-  window.Create(SW_SHOW);
+  windowtest::ShowSharedMainWindow();
   const MainControls& c = ui::Controls();
   SetWindowSubclass(c.超级列表框1, Recorder, RECORDER_ID, 1);
   SetWindowSubclass(c.标签2, Recorder, RECORDER_ID, 0);

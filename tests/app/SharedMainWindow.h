@@ -1,0 +1,11 @@
+// The one main window that in-process window tests share.
+#pragma once
+
+namespace windowtest {
+
+// The first time: readies OLE and the common controls on this thread and
+// creates and shows the main window. It is never destroyed, since its
+// destruction ends the process; later calls leave it as it is.
+void ShowSharedMainWindow();
+
+}  // namespace windowtest
