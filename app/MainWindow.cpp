@@ -75,6 +75,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SkinWindow(Window());  // the skin comes first, before the controls
       ui::RegisterMainControls(CreateControls());
       FillPageLists();
+      created_ = true;
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
@@ -89,7 +90,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       controls::ServeQueuedRequests();
       return 0;
     case WM_DESTROY:
-      EndProgram(0);
+      // Windows sends it also to a window whose creation failed, before
+      // CreateWindowEx returns (Wine does not): start-up ends that run itself.
+      if (created_) EndProgram(0);
       return 0;
     case WM_NCDESTROY:
       ui::UnregisterMainWindow(Window());

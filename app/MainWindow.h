@@ -1,7 +1,8 @@
 // MainWindow: the pack list and every control the user works with.
 //
 // One instance exists from the end of start-up until the program ends; its
-// destruction ends the program. It registers its handle and its controls'
+// destruction ends the program, unless its creation failed (start-up then
+// ends the program with its own code). It registers its handle and its controls'
 // handles with ui/MainControls.h, through which the features below the
 // windows reach them (and only through ui/ControlAccess.h).
 #pragma once
@@ -39,6 +40,7 @@ class MainWindow : public BaseWindow<MainWindow> {
   static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
   bool ShowListMenu();  // true when the menu was shown
 
+  bool created_ = false;             // its creation event completed: its destruction ends the program
   WNDPROC listProcedure_ = nullptr;  // the list view's own, which ListProcedure calls on
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;
   PictureBitmap picture_;

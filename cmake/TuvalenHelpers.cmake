@@ -64,6 +64,21 @@ function(tuvalen_own_entry target function bytes)
   target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry,${symbol})
 endfunction()
 
+# tuvalen_mapped_dll_options(TARGET): compile options of a DLL of ours that
+# the program maps from memory: no exceptions or RTTI of its own, and on
+# x86-64 unwind tables (.pdata/.xdata), which the loader hands to the system so
+# that an exception or a stack walk can pass through the DLL's frames. 32-bit
+# x86 unwinds by the frames themselves; tables there would be DWARF data
+# nobody registers, so none are made.
+function(tuvalen_mapped_dll_options target)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    target_compile_options(${target} PRIVATE -fasynchronous-unwind-tables)
+  else()
+    target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables)
+  endif()
+endfunction()
+
 # tuvalen_module_definition(TARGET DEF_FILE): exports TARGET's functions as
 # the .def file lists them. Its entries give 32-bit stdcall functions their
 # plain names ("Name = Name@8"); on x86-64 the functions carry the plain names

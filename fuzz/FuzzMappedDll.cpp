@@ -4,8 +4,8 @@
 // The first input byte chooses: bit 0, every preferred address is taken (so
 // relocation applies a real difference); bit 1, a resolver answers; bit 2, the
 // rest of the input is not an image but patches (offset lo, offset hi, value)
-// laid over a well-formed image with relocations, imports and exports, so the
-// deep walks are reached from the first run on; bit 3, the loader maps PE32+
+// laid over a well-formed image with relocations, imports, exports and a
+// function table, so the deep walks are reached from the first run on; bit 3, the loader maps PE32+
 // images for x86-64 (at addresses above 4 GiB, the well-formed image being a
 // PE32+ one) instead of PE32 images for 32-bit x86.
 #include <cstddef>
@@ -46,6 +46,9 @@ std::vector<unsigned char> WellFormedImage(bool pe32Plus) {
   image.Put32(0x1140, 0x1A00).Put32(0x1144, 0x1B00).Put32(0x1200, 0x1300).Put16(0x1282, 1);
   image.PutText(0x1300, "Lacquer_AttachRes").PutText(0x1312, "Lacquer_SetWindowAlpha");
   image.Directory(0, 0x1100, 40);
+  // A function table (read in PE32+ images only): one function, its unwind data with two codes.
+  image.Put32(0x1C00, 0x1A00).Put32(0x1C04, 0x1A40).Put32(0x1C08, 0x1D00).Directory(3, 0x1C00, 12);
+  image.Put8(0x1D00, 1).Put8(0x1D01, 4).Put8(0x1D02, 2).Put16(0x1D04, 0x3204).Put16(0x1D06, 0x5001);
   return image.Build();
 }
 
@@ -77,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   MappedDll dll(platform, pe32Plus ? pe::Machine::AMD64 : pe::Machine::I386);
   if (dll.Load(image, (options & 2) ? RESOLVER : 0, 7)) {
+    // The system reads a function table without checks: every entry and the
+    // unwind data it names must lie in the mapped block.
+    for (const FakeLoaderPlatform::FunctionTable& table : platform.functionTables) {
+      for (std::uint32_t i = 0; i < table.count; ++i) {
+        const Address entry = table.table + 12 * i;
+        if (!platform.At(entry) || !platform.At(entry + 11)) __builtin_trap();
+        const Address unwind = table.base + platform.U32At(entry + 8);
+        if (!platform.At(unwind) || !platform.At(unwind + 3)) __builtin_trap();
+      }
+    }
     (void)dll.FindExport("Lacquer_SetWindowAlpha");
     (void)dll.FindExport("2");
     (void)dll.EntryPoint();

@@ -6,9 +6,14 @@
 // applies the base relocations, binds the imports through FirstThunk (an optional resolver is asked first)
 // and calls the entry point; FindExport then finds functions by exact name or by decimal ordinal. Every read
 // of the image and of the block is bounded: a malformed image is refused, never read past its end.
+// A PE32+ image's function table (its exception directory) is handed to the
+// system before the entry point runs and withdrawn when the image is freed, so
+// exceptions and stack walks can unwind through its code; 32-bit x86 unwinds
+// by the frames themselves and has no such table.
 //
-// The object holds only the block's address: a copy refers to the same
-// mapping, and destroying an object leaves its image mapped (no detach call).
+// The object holds only the block's address (and its function table's): a
+// copy refers to the same mapping, and destroying an object leaves its image
+// mapped (no detach call) and its function table with the system.
 #pragma once
 
 #include <cstdint>
@@ -46,4 +51,7 @@ class MappedDll {
   const pe::ImageFormat* format_;
   std::uintptr_t base_ = 0;
   std::uint32_t size_ = 0;  // bytes in the block: the bound of every access to it
+  // The function table handed to the system (address 0: none).
+  std::uintptr_t functionTable_ = 0;
+  std::uint32_t functionCount_ = 0;
 };

@@ -31,6 +31,7 @@ inline constexpr std::uint32_t SECTION_ALIGNMENT = 56;
 inline constexpr std::uint32_t SIZE_OF_IMAGE = 80;
 inline constexpr int EXPORT_DIRECTORY = 0;
 inline constexpr int IMPORT_DIRECTORY = 1;
+inline constexpr int EXCEPTION_DIRECTORY = 3;
 inline constexpr int RELOCATION_DIRECTORY = 5;
 
 // Offsets within a section header.
@@ -71,6 +72,7 @@ class ByteRange {
     return offset <= size_ && count <= size_ - offset;
   }
   // Little-endian fields; the caller has checked them with Holds.
+  std::uint8_t U8(std::uint64_t offset) const { return data_[offset]; }
   std::uint16_t U16(std::uint64_t offset) const { return ReadLittleEndian<std::uint16_t>(data_ + offset); }
   std::uint32_t U32(std::uint64_t offset) const { return ReadLittleEndian<std::uint32_t>(data_ + offset); }
   std::uint64_t U64(std::uint64_t offset) const { return ReadLittleEndian<std::uint64_t>(data_ + offset); }

@@ -33,6 +33,18 @@ class WindowsLoaderPlatform final : public LoaderPlatform {
                       std::uintptr_t a3) override {
     return CallAddress(address, a1, a2, a3);
   }
+#if defined(_WIN64)
+  bool AddFunctionTable(std::uintptr_t table, std::uint32_t count, std::uintptr_t base) override {
+    return RtlAddFunctionTable(At<PRUNTIME_FUNCTION>(table), count, base) != FALSE;
+  }
+  void DeleteFunctionTable(std::uintptr_t table) override {
+    RtlDeleteFunctionTable(At<PRUNTIME_FUNCTION>(table));
+  }
+#else
+  // 32-bit x86 unwinds by the frames themselves: the system takes no tables.
+  bool AddFunctionTable(std::uintptr_t, std::uint32_t, std::uintptr_t) override { return false; }
+  void DeleteFunctionTable(std::uintptr_t) override {}
+#endif
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 //
 // MainWindow registers its handle when it is created (at start-up) and its
 // controls once they exist, and withdraws both when it is gone. Threads read
-// the handles and reach the controls through ControlAccess.h.
+// the handles and reach the controls through ControlAccess.h; the handles are
+// published atomically, so any thread may read them at any time.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,7 @@ namespace ui {
 // The one main window, or null.
 HWND MainWindowHandle();
 // Its controls; all null before they are created and after the window is gone.
+// The set as it was published: it never changes under the reader.
 const MainControls& Controls();
 
 // For MainWindow only, on the main thread.

@@ -25,6 +25,12 @@ class FakeLoaderPlatform final : public LoaderPlatform {
     Address address, a1, a2, a3;
     bool operator==(const CallRecord&) const = default;
   };
+  struct FunctionTable {
+    Address table;
+    std::uint32_t count;
+    Address base;
+    bool operator==(const FunctionTable&) const = default;
+  };
   struct ProcedureRequest {
     Address library;
     std::string name;  // empty for an ordinal
@@ -51,6 +57,7 @@ class FakeLoaderPlatform final : public LoaderPlatform {
   std::map<std::string, Address> procedures;  // "Name" or "#6" -> address
   std::map<Address, Code> code;
   bool refuseRelease = false;
+  bool refuseFunctionTables = false;
 
   // What happened.
   std::map<Address, std::vector<unsigned char>> blocks;
@@ -59,6 +66,8 @@ class FakeLoaderPlatform final : public LoaderPlatform {
   std::vector<std::string> librariesOpened;
   std::vector<ProcedureRequest> procedureRequests;
   std::vector<CallRecord> calls;
+  std::vector<FunctionTable> functionTables;  // as the system holds them now
+  std::vector<Address> functionTablesDeleted;
 
   Address Allocate(Address address, std::uint32_t size) override {
     allocationSizes.push_back(size);
@@ -101,6 +110,16 @@ class FakeLoaderPlatform final : public LoaderPlatform {
     calls.push_back({address, a1, a2, a3});
     auto found = code.find(address);
     return found == code.end() ? 1 : found->second(a1, a2, a3);
+  }
+
+  bool AddFunctionTable(Address table, std::uint32_t count, Address base) override {
+    if (refuseFunctionTables) return false;
+    functionTables.push_back({table, count, base});
+    return true;
+  }
+  void DeleteFunctionTable(Address table) override {
+    functionTablesDeleted.push_back(table);
+    std::erase_if(functionTables, [table](const FunctionTable& held) { return held.table == table; });
   }
 
   // Memory as called code would see it at `address`: a block's bytes or a text

@@ -20,6 +20,8 @@ constexpr std::uint32_t ENTRY = 0x1010;
 constexpr std::uint32_t EXPORTS = 0x1100;
 constexpr std::uint32_t IMPORTS = 0x1400;
 constexpr std::uint32_t RELOCATIONS = 0x1800;
+constexpr std::uint32_t FUNCTION_TABLE = 0x1C00;
+constexpr std::uint32_t UNWIND_DATA = 0x1D00;
 
 struct Export {
   std::string name;  // empty: exported by ordinal only
@@ -68,6 +70,19 @@ void AddImports(ImageBuilder& image, const std::string& library, const std::vect
       text += static_cast<std::uint32_t>(entries[i].size()) + 3;
     }
   }
+}
+
+// A function table (exception directory) at 0x1C00 of `count` entries:
+// function i spans 0x40 bytes from 0x1000 + 0x40 i; all share the unwind
+// data at 0x1D00 (version 1, two unwind codes, no handler).
+void AddFunctionTable(ImageBuilder& image, std::uint32_t count) {
+  image.Put8(UNWIND_DATA, 1).Put8(UNWIND_DATA + 1, 4).Put8(UNWIND_DATA + 2, 2);
+  image.Put16(UNWIND_DATA + 4, 0x3204).Put16(UNWIND_DATA + 6, 0x5001);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t entry = FUNCTION_TABLE + 12 * i;
+    image.Put32(entry, 0x1000 + 0x40 * i).Put32(entry + 4, 0x1040 + 0x40 * i).Put32(entry + 8, UNWIND_DATA);
+  }
+  image.Directory(3, FUNCTION_TABLE, 12 * count);
 }
 
 // The images of one format, the loader for their machine and the addresses
@@ -121,6 +136,7 @@ using EntryPointCall = Fixture;
 using ImportBinding = Fixture;
 using ExportLookup = Fixture;
 using Lifecycle = Fixture;
+using FunctionTables = Fixture;
 
 TEST_P(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
   struct Case {
@@ -644,6 +660,178 @@ TEST_P(MalformedImage, WideFieldsAtTheEndOfTheBlock) {
   }
 }
 
+// A PE32+ image's function table reaches the system before its code first
+// runs and leaves it when the image goes; a PE32 image's is never read
+// (32-bit x86 unwinds by frames).
+TEST_P(FunctionTables, HandedOverBeforeTheEntryPointAndWithdrawnByFree) {
+  using Tables = std::vector<FakeLoaderPlatform::FunctionTable>;
+  const Tables expected = format.pe32Plus ? Tables{{BASE + FUNCTION_TABLE, 3, BASE}} : Tables{};
+  Tables atEntry{{0, 0, 0}};
+  platform.code[BASE + ENTRY] = [&](Address, Address reason, Address) -> Address {
+    if (reason == 1) atEntry = platform.functionTables;
+    return 1;
+  };
+  ImageBuilder image = Image();
+  image.entryPoint = ENTRY;
+  AddFunctionTable(image, 3);
+  ASSERT_TRUE(dll.Load(image.Build()));
+  EXPECT_EQ(atEntry, expected);
+  EXPECT_EQ(platform.functionTables, expected);
+  EXPECT_TRUE(dll.Free());
+  EXPECT_TRUE(platform.functionTables.empty());
+  EXPECT_EQ(platform.functionTablesDeleted.size(), expected.size());
+}
+
+TEST_P(FunctionTables, StayWithAnImageThatStaysAndGoWithOneThatGoes) {
+  using Tables = std::vector<FakeLoaderPlatform::FunctionTable>;
+  // A PE32 image offers none: the system's answers change nothing for it.
+  const bool offered = format.pe32Plus;
+  const Tables held = offered ? Tables{{BASE + FUNCTION_TABLE, 1, BASE}} : Tables{};
+  ImageBuilder image = Image();
+  image.entryPoint = ENTRY;
+  AddFunctionTable(image, 1);
+  const auto bytes = image.Build();
+  {
+    SCOPED_TRACE("the system refuses the table: the image is not entered");
+    FakeLoaderPlatform fresh(format.space);
+    fresh.refuseFunctionTables = true;
+    MappedDll loader(fresh, format.machine);
+    EXPECT_EQ(loader.Load(bytes), !offered);
+    EXPECT_EQ(fresh.calls.empty(), offered);
+    EXPECT_EQ(fresh.blocks.empty(), offered);
+  }
+  {
+    SCOPED_TRACE("the entry point refuses: the table goes before the block");
+    FakeLoaderPlatform fresh(format.space);
+    Tables whileRunning{{0, 0, 0}};
+    fresh.code[BASE + ENTRY] = [&](Address, Address reason, Address) -> Address {
+      whileRunning = fresh.functionTables;
+      return reason == 1 ? 0 : 1;
+    };
+    MappedDll loader(fresh, format.machine);
+    EXPECT_FALSE(loader.Load(bytes));
+    EXPECT_EQ(whileRunning, held);
+    EXPECT_TRUE(fresh.functionTables.empty());
+    EXPECT_EQ(fresh.functionTablesDeleted.size(), held.size());
+    EXPECT_EQ(fresh.releases, Addresses{BASE});
+  }
+  {
+    SCOPED_TRACE("the release is refused: the image and its table stay");
+    FakeLoaderPlatform fresh(format.space);
+    MappedDll loader(fresh, format.machine);
+    ASSERT_TRUE(loader.Load(bytes));
+    fresh.refuseRelease = true;
+    EXPECT_FALSE(loader.Free());
+    EXPECT_EQ(fresh.functionTables, held);
+    fresh.refuseRelease = false;
+    EXPECT_TRUE(loader.Free());
+    EXPECT_TRUE(fresh.functionTables.empty());
+  }
+}
+
+// The system follows every address of the table blindly, so a table that
+// points outside the image refuses the image (as any malformed directory
+// does). What cannot mislead it is let be: no table at all, or entries out of
+// order (a lookup may then miss one; nothing outside the image is read).
+TEST_P(FunctionTables, MalformedRefusesTheImageBeforeItIsEntered) {
+  struct Case {
+    const char* what;
+    void (*change)(ImageBuilder&);
+    bool loads;
+  };
+  const Case cases[] = {
+      {"no table", [](ImageBuilder&) {}, true},
+      {"size 0, address beyond the block", [](ImageBuilder& i) { i.Directory(3, 0x7000, 0); }, true},
+      {"entries out of order",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 2);
+         i.Put32(FUNCTION_TABLE, 0x1080).Put32(FUNCTION_TABLE + 4, 0x10C0);
+       },
+       true},
+      {"directory beyond the block", [](ImageBuilder& i) { i.Directory(3, 0x1FF8, 12); }, false},
+      {"directory of a size beyond 32-bit addresses",
+       [](ImageBuilder& i) { i.Directory(3, 0x1C00, 0xFFFFFFFC); }, false},
+      {"size not a whole number of entries",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Directory(3, FUNCTION_TABLE, 16);
+       },
+       false},
+      {"directory not aligned",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Directory(3, FUNCTION_TABLE + 2, 12);
+       },
+       false},
+      {"function ending where it begins",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Put32(FUNCTION_TABLE + 4, 0x1000);
+       },
+       false},
+      {"function ending beyond the block",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 2);
+         i.Put32(FUNCTION_TABLE + 12 + 4, 0x2001);
+       },
+       false},
+      {"unwind data beyond the block",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Put32(FUNCTION_TABLE + 8, 0x80000000);
+       },
+       false},
+      {"unwind codes running past the block",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Put32(FUNCTION_TABLE + 8, 0x1FFC).Put8(0x1FFC, 1).Put8(0x1FFE, 2);
+       },
+       false},
+      {"unwind data not aligned",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Put32(FUNCTION_TABLE + 8, UNWIND_DATA + 2);
+       },
+       false},
+      {"handler beyond the block",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Put8(UNWIND_DATA, 1 | 1 << 3).Put32(UNWIND_DATA + 8, 0x9000);
+       },
+       false},
+      {"chained entry beyond the block",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         i.Put32(FUNCTION_TABLE + 8, 0x1FF8).Put8(0x1FF8, 1 | 4 << 3).Put8(0x1FFA, 0);
+       },
+       false},
+      {"chain that comes back to itself",
+       [](ImageBuilder& i) {
+         AddFunctionTable(i, 1);
+         // The chained entry after the unwind data leads back to that data.
+         i.Put8(UNWIND_DATA, 1 | 4 << 3).Put8(UNWIND_DATA + 2, 0);
+         i.Put32(UNWIND_DATA + 4, 0x1000).Put32(UNWIND_DATA + 8, 0x1040).Put32(UNWIND_DATA + 12, UNWIND_DATA);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLoaderPlatform fresh(format.space);
+    ImageBuilder image = Image();
+    image.entryPoint = ENTRY;
+    c.change(image);
+    MappedDll loader(fresh, format.machine);
+    // A PE32 image's table is not read: every one of them loads.
+    const bool loads = c.loads || !format.pe32Plus;
+    EXPECT_EQ(loader.Load(image.Build()), loads);
+    EXPECT_EQ(fresh.calls.empty(), !loads) << "entered only when mapped";
+    EXPECT_EQ(fresh.blocks.empty(), !loads);
+    if (!loads) {
+      EXPECT_TRUE(fresh.functionTables.empty());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, MalformedImage, ::testing::ValuesIn(Formats()), FormatName);
 INSTANTIATE_TEST_SUITE_P(Images, Placement, ::testing::ValuesIn(Formats()), FormatName);
 INSTANTIATE_TEST_SUITE_P(Images, Relocation, ::testing::ValuesIn(Formats()), FormatName);
@@ -651,6 +839,7 @@ INSTANTIATE_TEST_SUITE_P(Images, EntryPointCall, ::testing::ValuesIn(Formats()),
 INSTANTIATE_TEST_SUITE_P(Images, ImportBinding, ::testing::ValuesIn(Formats()), FormatName);
 INSTANTIATE_TEST_SUITE_P(Images, ExportLookup, ::testing::ValuesIn(Formats()), FormatName);
 INSTANTIATE_TEST_SUITE_P(Images, Lifecycle, ::testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Images, FunctionTables, ::testing::ValuesIn(Formats()), FormatName);
 
 TEST(LoaderMachine, IsTheProgramsOwnUnlessToldOtherwise) {
   for (const bool pe32Plus : {false, true}) {

@@ -12,6 +12,7 @@
 
 #include "skin/CallAddress.h"
 #include "skin/MappedDll.h"
+#include "skin/SkinImage.h"
 
 extern const unsigned char TEST_EXPORTS_DLL[];
 extern const std::size_t TEST_EXPORTS_DLL_SIZE;
@@ -134,6 +135,120 @@ TEST(MappedDllWine, RefusingEntryPointIsDetachedAndReleased) {
   EXPECT_EQ(after.State, before.State);
   EXPECT_EQ(after.AllocationBase, before.AllocationBase);
 }
+
+DWORD_PTR WINAPI Doubled(DWORD_PTR value) { return 2 * value; }
+
+struct CallbackFailure {
+  DWORD_PTR value;
+};
+DWORD_PTR WINAPI Throwing(DWORD_PTR value) { throw CallbackFailure{value}; }
+
+TEST(MappedDllWine, CallbackIntoTheProgramReturnsThroughMappedCode) {
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
+  const std::uintptr_t callsBack = dll.FindExport("CallsBack");
+  ASSERT_NE(callsBack, 0u);
+  EXPECT_EQ(CallAddress(callsBack, reinterpret_cast<std::uintptr_t>(&Doubled), 20), 42u + 20 + 23);
+  EXPECT_TRUE(dll.Free());
+}
+
+#if defined(_WIN64)
+// x86-64 unwinds by tables, so the system must be told where the mapped
+// image's lie (32-bit x86 unwinds by the frames themselves).
+TEST(MappedDllWine, SystemFindsTheUnwindDataOfMappedCodeUntilItIsFreed) {
+  struct Case {
+    const char* what;
+    std::span<const unsigned char> image;
+    const char* function;
+  };
+  const Case cases[] = {
+      {"test library", EXPORTS_IMAGE, "CallsBack"},
+      {"skinning library", {SKIN_LIBRARY_IMAGE, SKIN_LIBRARY_IMAGE_SIZE}, "Lacquer_SetWindowAlpha"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MappedDll dll;
+    ASSERT_TRUE(dll.Load(c.image));
+    const std::uintptr_t function = dll.FindExport(c.function);
+    ASSERT_NE(function, 0u);
+    DWORD64 imageBase = 0;
+    const RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(function, &imageBase, nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(imageBase, dll.BaseAddress());
+    EXPECT_EQ(dll.BaseAddress() + entry->BeginAddress, function);
+    EXPECT_GT(dll.BaseAddress() + entry->EndAddress, function);
+    ASSERT_TRUE(dll.Free());
+    EXPECT_EQ(RtlLookupFunctionEntry(function, &imageBase, nullptr), nullptr) << "withdrawn with the image";
+  }
+}
+
+// A stack walk from a callback the mapped library calls, as a debugger or a
+// crash report makes one.
+std::vector<std::uintptr_t> g_walk;
+DWORD_PTR WINAPI Walking(DWORD_PTR value) {
+  void* frames[32];
+  const USHORT count = RtlCaptureStackBackTrace(0, 32, frames, nullptr);
+  g_walk.clear();
+  for (USHORT i = 0; i < count; ++i) g_walk.push_back(reinterpret_cast<std::uintptr_t>(frames[i]));
+  return value;
+}
+
+[[gnu::noinline]] std::uintptr_t CallBackThrough(std::uintptr_t callsBack) {
+  return CallAddress(callsBack, reinterpret_cast<std::uintptr_t>(&Walking), 1);
+}
+
+bool InProgram(std::uintptr_t address) {
+  HMODULE module = nullptr;
+  return GetModuleHandleExW(
+             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+             reinterpret_cast<LPCWSTR>(address), &module) &&
+         module == GetModuleHandleW(nullptr);
+}
+
+TEST(MappedDllWine, StackWalkFromACallbackPassesThroughMappedCodeToItsCaller) {
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
+  const std::uintptr_t callsBack = dll.FindExport("CallsBack");
+  ASSERT_NE(callsBack, 0u);
+  ASSERT_EQ(CallBackThrough(callsBack), 2u + 1 + 4);
+  DWORD64 imageBase = 0;
+  const RUNTIME_FUNCTION* caller =
+      RtlLookupFunctionEntry(reinterpret_cast<DWORD64>(&CallBackThrough), &imageBase, nullptr);
+  ASSERT_NE(caller, nullptr);
+  auto inCaller = [&](std::uintptr_t address) {
+    DWORD64 base = 0;
+    return RtlLookupFunctionEntry(address, &base, nullptr) == caller;
+  };
+  auto inMapped = [&](std::uintptr_t address) {
+    return address >= dll.BaseAddress() && address < dll.BaseAddress() + 0x100000;
+  };
+  // The callback's frame, the library's, then the program's up to the caller.
+  const auto mapped = std::find_if(g_walk.begin(), g_walk.end(), inMapped);
+  ASSERT_NE(mapped, g_walk.end()) << "the walk never met the library";
+  const auto reached = std::find_if(mapped, g_walk.end(), inCaller);
+  ASSERT_NE(reached, g_walk.end()) << "the walk did not come through the library to its caller";
+  for (auto frame = mapped + 1; frame != reached; ++frame)
+    EXPECT_TRUE(InProgram(*frame)) << std::hex << *frame;
+  EXPECT_TRUE(dll.Free());
+}
+
+TEST(MappedDllWine, ExceptionFromACallbackUnwindsThroughMappedCodeToItsCatcher) {
+  MappedDll dll;
+  ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
+  const std::uintptr_t callsBack = dll.FindExport("CallsBack");
+  ASSERT_NE(callsBack, 0u);
+  for (int round = 0; round < 2; ++round) {  // the stack is whole after the first
+    DWORD_PTR caught = 0;
+    try {
+      CallAddress(callsBack, reinterpret_cast<std::uintptr_t>(&Throwing), 41);
+    } catch (const CallbackFailure& failure) {
+      caught = failure.value;
+    }
+    EXPECT_EQ(caught, 42u);
+  }
+  EXPECT_EQ(CallAddress(callsBack, reinterpret_cast<std::uintptr_t>(&Doubled), 20), 42u + 20 + 23);
+  EXPECT_TRUE(dll.Free());
+}
+#endif
 
 TEST(MappedDllWine, OrdinaryRuntimeStartUpCopesWithTheNullHandle) {
   MappedDll dll;

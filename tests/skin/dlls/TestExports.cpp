@@ -2,8 +2,8 @@
 // pointer-sized arguments in both 32-bit calling conventions (one convention
 // on x86-64; the weights reveal the argument order), a global whose address
 // needs relocation, an import from kernel32, the stack's alignment as a
-// callee sees it and a record of its entry point calls. Entered through its
-// own entry point, no C runtime.
+// callee sees it, a record of its entry point calls and a call back into the
+// program. Entered through its own entry point, no C runtime.
 #include <windows.h>
 
 namespace {
@@ -49,6 +49,15 @@ extern "C" DWORD WINAPI GlobalValue() { return g_global; }
 extern "C" DWORD WINAPI ProcessIdThroughImport() { return GetCurrentProcessId(); }
 extern "C" DWORD WINAPI AttachCalls() { return g_attachCalls; }
 extern "C" DWORD_PTR WINAPI LastEntryHandle() { return g_lastHandle; }
+
+// Calls callback(value + 1) from a frame that keeps values on its stack across
+// the call: an exception leaving the callback has to unwind through this
+// frame, which takes its unwind data.
+extern "C" DWORD_PTR WINAPI CallsBack(DWORD_PTR(WINAPI* callback)(DWORD_PTR), DWORD_PTR value) {
+  volatile DWORD_PTR kept[4] = {value, value + 1, value + 2, value + 3};
+  const DWORD_PTR result = callback(kept[1]);
+  return result + kept[0] + kept[3];
+}
 
 // How far the stack pointer lay off the alignment the calling convention
 // promises at a call: 16 bytes on x86-64, 4 on 32-bit x86. In assembly, since
