@@ -64,6 +64,9 @@ bool MainWindow::Create(int showCommand) {
   if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 50,
                    50, 726, 504))
     return false;
+  // The focus shows from the start, not only once a key has been pressed
+  // (where the system hides it until then).
+  SendMessageW(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   ShowWindow(Window(), showCommand);
   UpdateWindow(Window());
   return true;
