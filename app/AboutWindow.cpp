@@ -5,6 +5,7 @@
 #include "app/ChildControls.h"
 #include "app/ControlIds.h"
 #include "skin/SkinAttach.h"
+#include "win/MessagePump.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void AboutWindow::ShowModal() {
   // A box that could not hold the other windows back is not shown.
   if (!enabled.complete) return;
   const std::vector<HWND>& disabled = enabled.windows;
+  HWND focus = GetFocus();  // handed back when the box closes
   if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 50, 50, 248, 304)) return;
   for (HWND window : disabled) EnableWindow(window, FALSE);
   ShowWindow(Window(), SW_SHOW);
@@ -47,12 +49,14 @@ void AboutWindow::ShowModal() {
       break;
     }
     if (got < 0) break;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    win::DeliverMessage(message);
   }
   for (HWND window : disabled)
     if (IsWindow(window)) EnableWindow(window, TRUE);
   if (Window()) DestroyWindow(Window());
+  if (focus && IsWindow(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus) &&
+      GetAncestor(focus, GA_ROOT) == GetActiveWindow())
+    SetFocus(focus);
 }
 
 LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -67,6 +71,11 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       DrawPictureBox(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), picture_);
       return TRUE;
+    case WM_COMMAND:
+      // Enter and Esc, from the dialog manager.
+      if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) break;
+      closed_ = true;
+      return 0;
     case WM_CLOSE:
       // ShowModal destroys the box once the other windows are enabled again,
       // so the activation goes back to them and not to another program.

@@ -24,7 +24,8 @@ class BaseWindow {
   // Registers the class on first use and creates the window with its outer
   // frame at (x, y) and of the given size. The class is a wide one, so the
   // window's texts and messages are UTF-16 whatever the system's ANSI code
-  // page.
+  // page. The window holds controls: its keys go through the dialog manager
+  // (win/MessagePump.h).
   bool CreateFrame(const char* className, DWORD style, int x, int y, int width, int height) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring name = text::GbkToWide(className);
@@ -38,8 +39,8 @@ class BaseWindow {
       windowClass.lpszClassName = name.c_str();
       if (!RegisterClassExW(&windowClass)) return false;
     }
-    return CreateWindowExW(0, name.c_str(), L"", style, x, y, width, height, nullptr, nullptr, instance,
-                           this) != nullptr;
+    return CreateWindowExW(WS_EX_CONTROLPARENT, name.c_str(), L"", style, x, y, width, height, nullptr,
+                           nullptr, instance, this) != nullptr;
   }
 
  private:

@@ -12,9 +12,9 @@ constexpr const char* DIALOG_FONT_FACE = "宋体";
 }  // namespace
 
 HWND CreateChild(HWND parent, const char* className, const char* caption, DWORD style, int id, int x, int y,
-                 int width, int height) {
+                 int width, int height, DWORD exStyle) {
   HWND control =
-      CreateWindowExW(0, text::GbkToWide(className).c_str(), text::GbkToWide(caption).c_str(),
+      CreateWindowExW(exStyle, text::GbkToWide(className).c_str(), text::GbkToWide(caption).c_str(),
                       WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);

@@ -5,7 +5,7 @@
 
 // A child control of `parent` at (x, y) relative to its client area.
 HWND CreateChild(HWND parent, const char* className, const char* caption, DWORD style, int id, int x, int y,
-                 int width, int height);
+                 int width, int height, DWORD exStyle = 0);
 
 // The program's dialog font (CJK capable) at a pixel size, created once per
 // size and kept for the run.

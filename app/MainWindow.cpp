@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -63,6 +64,9 @@ bool MainWindow::Create(int showCommand) {
   if (!CreateFrame(CLASS_NAME, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 50,
                    50, 726, 504))
     return false;
+  // The focus shows from the start, not only once a key has been pressed
+  // (where the system hides it until then).
+  SendMessageW(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   ShowWindow(Window(), showCommand);
   UpdateWindow(Window());
   return true;
@@ -79,7 +83,25 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
+      if (HIWORD(wParam) == CBN_KILLFOCUS) LeavePageList(reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) RememberFocus();
+      break;  // an activation focuses the window itself, which hands the focus on
+    case WM_SETFOCUS:
+      RestoreFocus();
+      return 0;
+    case DM_GETDEFID:
+      return FocusedButtonAsDefault();
+    case WM_CONTEXTMENU:
+      // From the keyboard (the menu key, Shift+F10) the position is (-1, -1);
+      // the right button has shown the menu already when it went down.
+      if (reinterpret_cast<HWND>(wParam) == ui::Controls().超级列表框1 && GET_X_LPARAM(lParam) == -1 &&
+          GET_Y_LPARAM(lParam) == -1) {
+        ShowListMenu(MenuPlace::BelowSelectedRow);
+        return 0;
+      }
+      break;
     case WM_DRAWITEM:
       if (wParam == ID_图片框1) {
         DrawPictureBox(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), picture_);
@@ -104,9 +126,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 MainControls MainWindow::CreateControls() {
   HWND window = Window();
   MainControls c;
-  c.超级列表框1 =
-      CreateChild(window, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
-                  ID_超级列表框1, 8, 8, 560, 456);
+  c.超级列表框1 = CreateChild(window, WC_LISTVIEWA, "",
+                              LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_GROUP | WS_TABSTOP,
+                              ID_超级列表框1, 8, 8, 560, 456);
   SendMessageW(c.超级列表框1, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (const ColumnHeading& heading : LIST_COLUMNS) {
     std::wstring header = text::GbkToWide(heading.header);
@@ -124,31 +146,35 @@ MainControls MainWindow::CreateControls() {
   listProcedure_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(c.超级列表框1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::ListProcedure)));
 
-  c.分组框1 = CreateChild(window, "BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, ID_分组框1, 576, 0, 136, 464);
+  // The controls inside the group box are its children: as a control parent
+  // it lets the dialog manager's Tab and arrow keys reach them. Each control
+  // is a group of its own but the two radio buttons, so the arrow keys move
+  // only between those two.
+  c.分组框1 = CreateChild(window, "BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_GROUP, ID_分组框1, 576, 0,
+                          136, 464, WS_EX_CONTROLPARENT);
   ForwardNotifications(c.分组框1, window);
   HWND group = c.分组框1;
-  c.标签1 = CreateChild(group, "STATIC", "下载线路", SS_LEFT, ID_标签1, 16, 16, 72, 16);
+  c.标签1 = CreateChild(group, "STATIC", "下载线路", SS_LEFT | WS_GROUP, ID_标签1, 16, 16, 72, 16);
   c.单选框电信 = CreateChild(group, "BUTTON", "电信线路", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                              ID_单选框电信, 16, 40, 88, 20);
   c.单选框联通 = CreateChild(group, "BUTTON", "联通线路", BS_AUTORADIOBUTTON, ID_单选框联通, 16, 64, 88, 20);
   SendMessageW(c.单选框电信, BM_SETCHECK, BST_CHECKED, 0);
   // A drop-down combo box is created with room for its list; its closed size
   // is the edit part, set to 20 pixels high below.
-  c.组合框1 =
-      CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框1, 8, 104, 56, 220);
-  c.组合框2 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, ID_组合框2, 72, 104,
-                          56, 220);
+  c.组合框1 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_GROUP | WS_TABSTOP,
+                          ID_组合框1, 8, 104, 56, 220);
+  c.组合框2 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_GROUP | WS_TABSTOP,
+                          ID_组合框2, 72, 104, 56, 220);
   SizePageCombos(c.组合框1, c.组合框2);
   controls::SetText(c.组合框1, "1");
   controls::SetText(c.组合框2, "10");
-  c.按钮1 =
-      CreateChild(group, "BUTTON", "采集X到Y页内容", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮1, 8, 136, 120, 32);
-  c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT, ID_标签2, 8, 192, 120, 24);
-  c.按钮3 =
-      CreateChild(group, "BUTTON", "全部下载到目录", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮3, 8, 224, 120, 32);
-  c.按钮5 = CreateChild(group, "BUTTON", "暂停下载", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮5, 8, 264, 120, 32);
-  c.按钮4 = CreateChild(group, "BUTTON", "关于", BS_PUSHBUTTON | WS_TABSTOP, ID_按钮4, 8, 304, 120, 32);
-  c.图片框1 = CreateChild(group, "STATIC", "", SS_OWNERDRAW, ID_图片框1, 16, 344, 104, 104);
+  constexpr DWORD BUTTON = BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
+  c.按钮1 = CreateChild(group, "BUTTON", "采集X到Y页内容", BUTTON, ID_按钮1, 8, 136, 120, 32);
+  c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT | WS_GROUP, ID_标签2, 8, 192, 120, 24);
+  c.按钮3 = CreateChild(group, "BUTTON", "全部下载到目录", BUTTON, ID_按钮3, 8, 224, 120, 32);
+  c.按钮5 = CreateChild(group, "BUTTON", "暂停下载", BUTTON, ID_按钮5, 8, 264, 120, 32);
+  c.按钮4 = CreateChild(group, "BUTTON", "关于", BUTTON, ID_按钮4, 8, 304, 120, 32);
+  c.图片框1 = CreateChild(group, "STATIC", "", SS_OWNERDRAW | WS_GROUP, ID_图片框1, 16, 344, 104, 104);
   picture_ = LoadPicture(104, 104);
 
   主菜单.reset(CreatePopupMenu());
@@ -179,6 +205,10 @@ void MainWindow::OnCommand(int id) {
       break;
     case ID_按钮4:
       OnShowAbout();
+      break;
+    case ID_单选框电信:
+    case ID_单选框联通:
+      KeepTabStopOnCheckedLine();
       break;
     case ID_下载单个:
       OnDownloadSingleChosen();
@@ -226,7 +256,7 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
     // selection from before it.
     bool shown = false;
     try {
-      shown = self->ShowListMenu();
+      shown = self->ShowListMenu(MenuPlace::AtMouse);
     } catch (...) {
       shown = true;  // the command failed; the menu was up all the same
     }
@@ -239,12 +269,63 @@ LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wPara
   return CallWindowProcW(self->listProcedure_, list, message, wParam, lParam);
 }
 
-bool MainWindow::ShowListMenu() {
-  if (controls::SelectedRow(ui::Controls().超级列表框1) == -1) return false;
+bool MainWindow::ShowListMenu(MenuPlace place) {
+  HWND list = ui::Controls().超级列表框1;
+  const int row = controls::SelectedRow(list);
+  if (row == -1) return false;
   POINT at{};
-  GetCursorPos(&at);
+  if (place == MenuPlace::AtMouse) {
+    GetCursorPos(&at);
+  } else {
+    // Under the row, from its left end or the list's left edge when the list
+    // is scrolled sideways.
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    at = {std::max(bounds.left, 0L), bounds.bottom};
+    ClientToScreen(list, &at);
+  }
   int chosen = TrackPopupMenu(主菜单.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
                               at.x, at.y, 0, Window(), nullptr);
   if (chosen) OnCommand(chosen);
   return true;
+}
+
+void MainWindow::KeepTabStopOnCheckedLine() {
+  // Tab comes back into the pair of line buttons on the checked one.
+  for (HWND button : {ui::Controls().单选框电信, ui::Controls().单选框联通}) {
+    const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+    const LONG_PTR wanted = controls::IsChecked(button) ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+    if (wanted != style) SetWindowLongPtrW(button, GWL_STYLE, wanted);
+  }
+}
+
+void MainWindow::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus && IsChild(Window(), focus)) focus_ = focus;
+}
+
+void MainWindow::RestoreFocus() {
+  HWND focus = focus_;
+  if (!focus || !IsWindow(focus) || !IsChild(Window(), focus) || !IsWindowVisible(focus) ||
+      !IsWindowEnabled(focus))
+    focus = ui::Controls().按钮1;  // collecting is where every session starts
+  if (focus) SetFocus(focus);
+}
+
+LRESULT MainWindow::FocusedButtonAsDefault() {
+  // Enter presses the focused push button, as in a dialog; elsewhere it does
+  // nothing.
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(Window(), focus)) return 0;
+  if (!(SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return 0;
+  return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+}
+
+void MainWindow::LeavePageList(HWND combo) {
+  // The text stays marked in a page list the focus has left, which would
+  // look like a second focus: the mark goes with the focus.
+  if (combo == ui::Controls().组合框1 || combo == ui::Controls().组合框2)
+    SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
 }

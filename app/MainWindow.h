@@ -36,12 +36,22 @@ class MainWindow : public BaseWindow<MainWindow> {
   void OnPauseToggle();
   void OnShowAbout();
   void OnOpenWebPage();
+  void KeepTabStopOnCheckedLine();
+  void LeavePageList(HWND combo);
+  // The control that had the focus when the window was last deactivated gets
+  // it back; at first the collect button gets it.
+  void RememberFocus();
+  void RestoreFocus();
+  LRESULT FocusedButtonAsDefault();
   // Right press on the list: the menu acts on the selection from before the press.
   static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
-  bool ShowListMenu();  // true when the menu was shown
+  // The menu key and Shift+F10 show the same menu under the selected row.
+  enum class MenuPlace { AtMouse, BelowSelectedRow };
+  bool ShowListMenu(MenuPlace place);  // true when the menu was shown
 
   bool created_ = false;             // its creation event completed: its destruction ends the program
   WNDPROC listProcedure_ = nullptr;  // the list view's own, which ListProcedure calls on
+  HWND focus_ = nullptr;             // not owned
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;
   PictureBitmap picture_;
 };

@@ -13,6 +13,7 @@
 #include "app/ProgramExit.h"
 #include "skin/SkinAttach.h"
 #include "ui/Globals.h"
+#include "win/MessagePump.h"
 #include "win/RunDirectory.h"
 
 namespace {
@@ -71,9 +72,6 @@ int RunProgram(int showCommand) {
   }
 
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) win::DeliverMessage(message);
   return 0;
 }

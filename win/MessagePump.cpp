@@ -1,15 +1,36 @@
 #include "win/MessagePump.h"
 
-#include <windows.h>
-
 namespace win {
+
+namespace {
+
+bool IsKey(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
+// The top-level window whose dialog manager handles the keys of `window`, or
+// null when that window holds no controls.
+HWND ControlHolder(HWND window) {
+  if (!window) return nullptr;
+  HWND root = GetAncestor(window, GA_ROOT);
+  if (!root || !(GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return nullptr;
+  return root;
+}
+
+}  // namespace
+
+void DeliverMessage(const MSG& message) {
+  if (IsKey(message.message)) {
+    MSG key = message;  // the dialog manager takes a writable message
+    if (HWND holder = ControlHolder(key.hwnd); holder && IsDialogMessageW(holder, &key)) return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
 
 void DispatchWaitingMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message != WM_QUIT) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+      DeliverMessage(message);
       continue;
     }
     PostQuitMessage(static_cast<int>(message.wParam));

@@ -11,7 +11,8 @@
 
 namespace lacquer {
 
-// The skin in force, with one brush per background role (null when unused).
+// The skin in force, with one brush per role that paints areas: the
+// backgrounds and the ring around a focused list view (null for the others).
 struct Skin {
   bool attached;
   SkinScheme scheme;

@@ -37,9 +37,11 @@ extern "C" DWORD WINAPI Lacquer_AttachRes(const unsigned char* data, DWORD lengt
   if (!ReadSkinScheme(data, length, scheme)) return 0;
   if (g_skin.attached && SameScheme(scheme, g_skin.scheme)) return 1;
   HBRUSH brushes[SKIN_ROLE_END] = {};
-  constexpr SkinRole BACKGROUNDS[] = {SKIN_WINDOW_BACKGROUND, SKIN_BUTTON_FACE, SKIN_EDIT_BACKGROUND,
-                                      SKIN_LIST_BACKGROUND};
-  for (SkinRole role : BACKGROUNDS) {
+  // The backgrounds, and the group caption's colour, which also rings a
+  // focused list view.
+  constexpr SkinRole PAINTED[] = {SKIN_WINDOW_BACKGROUND, SKIN_BUTTON_FACE, SKIN_EDIT_BACKGROUND,
+                                  SKIN_LIST_BACKGROUND, SKIN_GROUP_TEXT};
+  for (SkinRole role : PAINTED) {
     brushes[role] = CreateSolidBrush(scheme.colour[role]);
     if (!brushes[role]) {
       DeleteBrushes(brushes);

@@ -4,6 +4,12 @@
 // that appear later are caught through WM_PARENTNOTIFY (sent up the whole
 // chain of parents) and by a fresh look when the window is shown, so
 // controls inside a group box are coloured too.
+//
+// A list view shows the keyboard focus only on a focused row, so an empty
+// list with the focus looks like one without. The skin rings a focused list
+// view in the group caption's colour, in the margin of its parent around it:
+// the parent paints the ring with its background, so the list's own
+// scrolling never moves it.
 #include "skin/lacquer/Lacquer.h"
 
 #include <commctrl.h>
@@ -38,6 +44,40 @@ bool ClassIs(HWND window, const char* name) {
 
 bool IsGroupBox(HWND window) {
   return ClassIs(window, "Button") && (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+bool IsListView(HWND window) { return ClassIs(window, WC_LISTVIEWA); }
+
+// The ring around a list view, in its parent's client coordinates: one pixel
+// of background between the list's border and a ring two pixels wide.
+constexpr int RING_GAP = 1;
+constexpr int RING_WIDTH = 2;
+
+RECT FocusRing(HWND list) {
+  RECT ring;
+  GetWindowRect(list, &ring);
+  MapWindowPoints(HWND_DESKTOP, GetParent(list), reinterpret_cast<POINT*>(&ring), 2);
+  InflateRect(&ring, RING_GAP + RING_WIDTH, RING_GAP + RING_WIDTH);
+  return ring;
+}
+
+// Draws the ring while the parent erases its background, when the focus is
+// on a list view of its own.
+void DrawFocusRing(HWND parent, HDC dc) {
+  HWND focus = GetFocus();
+  HBRUSH brush = g_skin.brush[SKIN_GROUP_TEXT];
+  if (!focus || !brush || GetParent(focus) != parent || !IsListView(focus)) return;
+  RECT ring = FocusRing(focus);
+  for (int i = 0; i < RING_WIDTH; ++i) {
+    FrameRect(dc, &ring, brush);
+    InflateRect(&ring, -1, -1);
+  }
+}
+
+// The parent paints the ring anew (or no ring) once the focus has moved.
+void RepaintFocusRing(HWND list) {
+  RECT ring = FocusRing(list);
+  RedrawWindow(GetParent(list), &ring, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void ColourList(HWND list) {
@@ -77,7 +117,7 @@ void SubclassWindow(HWND window, bool root) {
     return;
   }
   if (g_windowCount == MAX_WINDOWS) return;  // beyond that, windows stay as they are
-  if (ClassIs(window, WC_LISTVIEWA)) ColourList(window);
+  if (IsListView(window)) ColourList(window);
   const bool unicode = IsWindowUnicode(window);
   const LONG_PTR procedure = reinterpret_cast<LONG_PTR>(&SkinnedProcedure);
   const LONG_PTR previous = unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, procedure)
@@ -122,8 +162,13 @@ LRESULT CALLBACK SkinnedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         RECT client;
         GetClientRect(window, &client);
         FillRect(reinterpret_cast<HDC>(wParam), &client, g_skin.brush[SKIN_WINDOW_BACKGROUND]);
+        DrawFocusRing(window, reinterpret_cast<HDC>(wParam));
         return 1;
       }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (g_skin.attached && IsListView(window)) RepaintFocusRing(window);
       break;
     case WM_PARENTNOTIFY:
       if (LOWORD(wParam) == WM_CREATE) SubclassWindow(reinterpret_cast<HWND>(lParam), false);
@@ -148,7 +193,7 @@ void SkinWindowTree(HWND root) {
 
 void RepaintSkinnedWindows() {
   for (int i = 0; i < g_windowCount; ++i) {
-    if (ClassIs(g_windows[i].window, WC_LISTVIEWA)) ColourList(g_windows[i].window);
+    if (IsListView(g_windows[i].window)) ColourList(g_windows[i].window);
   }
   for (int i = 0; i < g_windowCount; ++i) {
     if (g_windows[i].root) {

@@ -18,6 +18,7 @@ class Program {
 
   bool Started() const { return started_; }
   DWORD Id() const { return process_.dwProcessId; }
+  HANDLE Process() const { return process_.hProcess; }
   HANDLE MainThread() const { return process_.hThread; }  // its first thread, which owns its windows
   bool Running() const;
   // The main window, waited for up to 15 s; null when it did not appear.
@@ -35,5 +36,11 @@ class Program {
 HWND MainControl(HWND main, int id);
 // A control's text, read through the wide message (as another process may).
 std::wstring ControlText(HWND control);
+
+// The program's list view read from this process: the messages that carry a
+// pointer get memory in the program's own address space.
+std::wstring RemoteCellText(const Program& program, HWND list, int row, int column);
+// A row's whole rectangle, in the list's client coordinates.
+RECT RemoteRowRect(const Program& program, HWND list, int row);
 
 }  // namespace windowtest

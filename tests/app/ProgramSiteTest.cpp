@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramProcess.h"
+#include "SiteProgram.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "support/TestFiles.h"
@@ -26,84 +27,13 @@ using namespace windowtest;
 
 namespace {
 
-// A path as the build names it ("Z:" and slashes) in the Windows form.
-std::string WindowsPath(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-const std::wstring PROGRAM = text::GbkToWide(WindowsPath(TUVALEN_SITE_PROGRAM_EXE));
 const std::string RECORDER = WindowsPath(URL_RECORDER_EXE);
-
-// The directory of a program, with a trailing backslash.
-std::wstring DirectoryOf(const std::wstring& program) { return program.substr(0, program.rfind(L'\\') + 1); }
-std::wstring ProgramDirectory() { return DirectoryOf(PROGRAM); }
-
-// The size of a file, also while another process holds it open without sharing.
-long long FileSize(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// The files of a folder, then the folder.
-void RemoveFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
-void RemoveDownloads() { RemoveFolder(ProgramDirectory() + L"图标下载目录"); }
-
-// Sets the page range and clicks the collect button.
-void StartCollection(HWND main, const wchar_t* x, const wchar_t* y) {
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(MainControl(main, ID_组合框1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(x), SMTO_NORMAL,
-                      5000, &ignored);
-  SendMessageTimeoutW(MainControl(main, ID_组合框2), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(y), SMTO_NORMAL,
-                      5000, &ignored);
-  PostMessageW(MainControl(main, ID_按钮1), BM_CLICK, 0, 0);
-}
-
-// Sets the page range, clicks the collect button and waits for its summary.
-std::wstring Collect(HWND main, const wchar_t* x, const wchar_t* y) {
-  StartCollection(main, x, y);
-  HWND label = MainControl(main, ID_标签2);
-  std::wstring summary;
-  PumpUntil(
-      [&] {
-        summary = ControlText(label);
-        return summary.starts_with(L"采集到");
-      },
-      30000);
-  return summary;
-}
-
-class ProgramWithSite : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(testsite::Available());
-    testsite::SetFixture(u8"{}");
-    testsite::ClearLog();
-    RemoveDownloads();
-  }
-  void TearDown() override {
-    testsite::SetFixture(u8"{}");
-    RemoveDownloads();
-  }
-};
 
 // The private message that wakes the main thread for a worker's request can
 // come from any program. Sent or posted with any values, it runs nothing: an
 // address of a function that exists in every process (ExitProcess) included.
 TEST_F(ProgramWithSite, ForeignRunRequestsRunNothingAndTheCollectionStillWorks) {
-  Program program(PROGRAM);
+  Program program(SiteProgram());
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -142,7 +72,7 @@ TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFi
   testsite::SetFixture(
       u8R"({"pages": {"1": [["5001", "退出时的包"]]},
       "archives": {"5001/telecom": {"bytes": 100000, "mode": "stall", "after": 16384, "stall": 30}}})");
-  Program program(PROGRAM);
+  Program program(SiteProgram());
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -195,7 +125,7 @@ class Stopped {
 // close when the main thread goes on, and the program ends with code 0.
 TEST_F(ProgramWithSite, ClosingWhileRowsWaitToBeAddedEndsWithCodeZero) {
   testsite::SetFixture(u8R"({"packs": 40, "hold": [1]})");
-  Program program(PROGRAM);
+  Program program(SiteProgram());
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -267,7 +197,7 @@ TEST_F(ProgramWithSite, OpenWebPageHandsTheFirstCataloguePageToTheShellInANormal
   HttpsHandler handler("\"" + recorder + "\" \"%1\"");
   ASSERT_TRUE(handler.Set());
 
-  Program program(PROGRAM);
+  Program program(SiteProgram());
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -294,7 +224,7 @@ TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
   RemoveFolder(downloads);
   RemoveFolder(folder);
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(PROGRAM.c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(SiteProgram().c_str(), program.c_str(), FALSE));
   {
     Program copy(program);
     ASSERT_TRUE(copy.Started());

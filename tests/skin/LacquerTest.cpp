@@ -132,6 +132,38 @@ TEST_F(SkinWindowTest, WindowAndControlsAreDrawnWithTheSkinColours) {
   DestroyWindow(late.window);
 }
 
+// A list view shows no focus while it has no rows: the skin rings the
+// focused one in the group caption's colour, in its parent's margin, and the
+// ring goes with the focus.
+TEST_F(SkinWindowTest, AFocusedListViewIsRingedInTheCaptionColour) {
+  const SkinScheme scheme = EmbeddedScheme();
+  SkinTestWindow test = CreateSkinTestWindow(true);
+  ShowAndPaint(test.window);
+  RECT list{};
+  GetWindowRect(test.list, &list);
+  MapWindowPoints(HWND_DESKTOP, test.window, reinterpret_cast<POINT*>(&list), 2);
+  const int middle = (list.top + list.bottom) / 2;
+  // Where the ring lies (left and below the list) and the gap inside it.
+  const POINT ring[] = {{list.left - 3, middle}, {list.left - 2, middle}, {list.left + 40, list.bottom + 2}};
+  const POINT gap{list.left - 1, middle};
+  const struct {
+    HWND focus;
+    COLORREF ringColour;
+  } cases[] = {{test.list, scheme.colour[SKIN_GROUP_TEXT]},
+               {test.button, scheme.colour[SKIN_WINDOW_BACKGROUND]},
+               {test.list, scheme.colour[SKIN_GROUP_TEXT]}};
+  for (const auto& c : cases) {
+    SetFocus(c.focus);
+    ASSERT_EQ(GetFocus(), c.focus);
+    UpdateWindow(test.window);
+    for (const POINT& at : ring)
+      EXPECT_EQ(PixelAt(test.window, at.x, at.y), c.ringColour)
+          << "at " << at.x << "," << at.y << (c.focus == test.list ? " with the list focused" : "");
+    EXPECT_EQ(PixelAt(test.window, gap.x, gap.y), scheme.colour[SKIN_WINDOW_BACKGROUND]);
+  }
+  DestroyWindow(test.window);
+}
+
 TEST_F(SkinWindowTest, SubclassesTheWindowAndSetsItsOpacity) {
   SkinTestWindow opaque = CreateSkinTestWindow(true);
   EXPECT_TRUE(InLibrary(GetWindowLongPtrA(opaque.window, GWLP_WNDPROC))) << "subclassed";
