@@ -274,7 +274,7 @@ TEST(DownloadFaults, CallbackReturningZeroCancels) {
 TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   const std::string target = probe::ScratchDirectory() + "locked.rar";
   const std::string url = probe::ArchiveUrl("/files/locked?bytes=20000");
-  // Held open without sharing, the target cannot be replaced by the copy.
+  // Held open without sharing, the target cannot be replaced.
   win::KernelHandle lock(
       win::OwnFile(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   ASSERT_TRUE(lock);
