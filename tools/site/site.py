@@ -17,10 +17,12 @@ its start and end times, the method, path, header lines in order and body.
 
 A fixture replaces parts of the generated site:
     {"pages":    {"3": [["id", "name"], ...], "4": 404, "5": "<raw html>"},
-     "details":  {"ID": "<raw html>" | 404},
+     "details":  {"ID": "<raw html>" | 404 | {"silence": SECONDS}},
      "archives": {"ID/telecom": {"bytes": N, "mode": "drop", "after": K}},
      "names":    {"ID": "name"}}
-plus "packs", "page_count" and "archive_bytes" in place of the options,
+(a detail page given as {"silence": SECONDS} is never answered: the
+connection is closed after that long), plus "packs", "page_count" and
+"archive_bytes" in place of the options,
 "page_delay" (seconds each catalogue page waits before it is served) and
 "hold" (catalogue page numbers served only once POST /_control/release has
 come, at most 60 s after they were asked for; a new fixture holds them again;
@@ -291,7 +293,11 @@ def make_handler(site, scheme):
                 if num.isdigit() and str(int(num)) == num and int(num) >= 2:
                     return self.reply(*site.catalogue_page(int(num)))
             if path.startswith("/tubiao/") and path.endswith(".htm"):
-                return self.reply(*site.detail_page(urllib.parse.unquote(path[8:-4])))
+                pack_id = urllib.parse.unquote(path[8:-4])
+                entry = site.fixture.get("details", {}).get(pack_id)
+                if isinstance(entry, dict):
+                    return self.silent(float(entry.get("silence", 60)))
+                return self.reply(*site.detail_page(pack_id))
             if path.startswith("/down/") and path.endswith(".rar"):
                 parts = path[len("/down/"):-len(".rar")].split("/")
                 if len(parts) == 2:
@@ -357,13 +363,7 @@ def make_handler(site, scheme):
             if mode == "error":
                 return self.reply(404, "<html>no such archive</html>")
             if mode == "silent":
-                # Logged now: a test looks while the connection still waits.
-                self.record["t_end"] = time.time()
-                site.log(self.record)
-                self.record = None
-                time.sleep(float(shape.get("silence", 60)))
-                self.close_connection = True
-                return
+                return self.silent(float(shape.get("silence", 60)))
             if mode in COMPRESSING_MODES:
                 return self.compressed_archive(seed, total, mode)
             start = 0
@@ -404,6 +404,15 @@ def make_handler(site, scheme):
             elif mode == "stall":
                 time.sleep(float(shape.get("stall", 600)))
                 self.close_connection = True
+
+        def silent(self, seconds):
+            """Answers nothing; closes the connection after `seconds`."""
+            # Logged now: a test looks while the connection still waits.
+            self.record["t_end"] = time.time()
+            site.log(self.record)
+            self.record = None
+            time.sleep(seconds)
+            self.close_connection = True
 
         def compressed_archive(self, seed, total, mode):
             coding = "deflate" if mode == "deflate" else "gzip"
