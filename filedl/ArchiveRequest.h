@@ -19,10 +19,11 @@
 // - the same value then governs every read of the body: a receive timeout
 //   set after the send, on any handle or process-wide, is not applied; so
 //   under Wine the answer and the body cannot have limits of their own;
+// - the send timeout, the connect timeout and the data receive timeout, set
+//   on the request before the send, do not end the wait for the headers;
 // - a connection that is never accepted is ended by no option (neither the
-//   connect timeout on any handle nor the receive timeout);
-// - the send of a request this small never waits (the send timeout plays no
-//   part);
+//   connect timeout on any handle nor the receive timeout), and neither is
+//   an https request whose TLS handshake the server never answers;
 // - closing the request, its connection or the internet handle from another
 //   thread unblocks none of these waits.
 // On Windows the receive timeout is the time allowed to receive a response,
