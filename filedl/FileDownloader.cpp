@@ -65,11 +65,11 @@ std::optional<std::uint64_t> ObtainLength(win::InternetHandle& internet, const s
   const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
     const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return std::nullopt;
-    win::InternetHandle request(filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS,
-                                                           receiveTimeoutMs,
-                                                           static_cast<DWORD>(deadline - now))
-                                    .request);
+    if (attempt > 0 && now >= deadline) return std::nullopt;
+    win::InternetHandle request(
+        filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs,
+                                   static_cast<DWORD>(deadline > now ? deadline - now : 0))
+            .request);
     if (!request) return std::nullopt;
     status = 0;
     DWORD size = sizeof status;
