@@ -1,13 +1,14 @@
-# tuvalen_test(NAME [SITE] SOURCES... LIBS ... [LABELS ...]
+# tuvalen_test(NAME [SITE] SOURCES... LIBS ... [LABELS ...] [WRAP COMMAND...]
 #              [CP1252 [CP1252_FILTER PATTERN] [CP1252_WRAP COMMAND...]]):
 # one test program, run once by CTest (under Wine in the Windows tree), so
-# start-up is paid per program, not per case.
+# start-up is paid per program, not per case. WRAP: a command the run goes
+# through (around the test site too).
 # CP1252 (Windows trees): the program runs a second time as NAME_cp1252 under
 # the system ANSI code page 1252 (Wine with en_US.UTF-8), optionally only the
 # cases of a GoogleTest filter and inside a wrapping command. It carries a
 # guard that fails the run unless GetACP() is really that code page.
 function(tuvalen_test name)
-  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;CP1252_WRAP" ${ARGN})
+  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;WRAP;CP1252_WRAP" ${ARGN})
   if(T_CP1252 AND WIN32)
     list(APPEND T_SOURCES ${TUVALEN_ROOT}/tests/support/AnsiCodePageGuard.cpp)
   endif()
@@ -18,7 +19,9 @@ function(tuvalen_test name)
   if(T_SITE)
     # The program talks to its own test site, started around it.
     set(site ${TUVALEN_ROOT}/tools/with-site.sh)
-    add_test(NAME ${name} COMMAND ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${T_WRAP} ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+  elseif(T_WRAP)
+    add_test(NAME ${name} COMMAND ${T_WRAP} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   endif()

@@ -4,7 +4,9 @@
 // "下载完成" or its transfer ended without completing or never started, holds
 // while the user has paused, and goes on with the next row after a short gap.
 // A pack refused only because another transfer holds the downloader waits
-// (pumping) until that transfer is over and then starts.
+// (pumping) until that transfer is over, however it ended (completed, failed,
+// cancelled, or with a last report that threw: every ending frees its
+// binding), and then starts.
 // Every handler of the window can run inside its waits, a second queue too.
 #pragma once
 

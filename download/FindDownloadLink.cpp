@@ -1,18 +1,26 @@
 #include "download/FindDownloadLink.h"
 
 #include "download/PackTexts.h"
-#include "http/WebFetch.h"
+#include "http/WebFetchWithin.h"
 #include "regex/RegexObject.h"
 #include "text/CodePage.h"
 #include "ui/ControlAccess.h"
 #include "ui/MainControls.h"
 #include "ui/SiteAddress.h"
 
+namespace {
+
+// The longest wait for the detail page: the main thread waits for it.
+constexpr std::uint32_t DETAIL_PAGE_LIMIT_MS = 30000;
+
+}  // namespace
+
 std::string DetailPageAddress(const std::string& packId) { return SiteAddress("/tubiao/" + packId + ".htm"); }
 
 std::string FindDownloadLink(const std::string& packId) {
   RegexObject regex;  // initialises COM on this thread first
-  const std::string page = text::Utf8PageText(WebFetch(DetailPageAddress(packId)));
+  const std::string page =
+      text::Utf8PageText(WebFetchWithin(DetailPageAddress(packId), DETAIL_PAGE_LIMIT_MS));
   const bool telecom = controls::IsChecked(ui::Controls().单选框电信);
   regex.Search(telecom ? TELECOM_LINK_PATTERN : UNICOM_LINK_PATTERN, page);
   if (regex.MatchCount() < 1) return {};

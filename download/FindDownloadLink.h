@@ -13,6 +13,7 @@ std::string DetailPageAddress(const std::string& packId);
 
 // Fetches the detail page of `packId` and returns the archive link of the
 // line the radio buttons choose at this moment (telecom when 单选框电信 is
-// checked, unicom otherwise); empty when the page has none. Main thread: it
-// reads a radio button and blocks while the page is fetched.
+// checked, unicom otherwise); empty when the page has none or did not come
+// within 30 s. Main thread: it reads a radio button and blocks while the page
+// is fetched (on a thread of its own, which it leaves past that limit).
 std::string FindDownloadLink(const std::string& packId);

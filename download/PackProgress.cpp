@@ -28,10 +28,20 @@ std::uint32_t g_lastSerial = 0;  // main thread only
 std::int32_t ReportIntoSlot(int slot, std::int32_t total, std::int32_t done, std::int32_t percent,
                             std::int32_t speed) {
   Slot& s = g_slots[slot];
-  const std::int32_t result = ReportPackProgress(s.row.load(), total, done, percent, speed);
   // The row is written before the transfer counts as ended, so whoever sees
-  // the end sees the row's last status too.
-  if (total == 0 || percent == 100) s.state.store(IDLE);
+  // the end sees the row's last status too. The ending counts however the
+  // report ends (a report that throws included), and a report that cancels
+  // ends the transfer too: a transfer reports its end once or not at all, and
+  // a slot left running would hold the queue for ever.
+  struct EndOfTransfer {
+    Slot& slot;
+    bool ends;
+    ~EndOfTransfer() {
+      if (ends) slot.state.store(IDLE);
+    }
+  } end{s, total == 0 || percent == 100};
+  const std::int32_t result = ReportPackProgress(s.row.load(), total, done, percent, speed);
+  if (result == 0) end.ends = true;
   return result;
 }
 

@@ -33,7 +33,8 @@ ProgressCallback BindPackProgress(int row, PackTicket& ticket);
 // Gives back the binding of a transfer that did not start.
 void UnbindPackProgress(const PackTicket& ticket);
 
-// True once the transfer's completion or failure report has been written.
+// True once the transfer's completion or failure report has been made
+// (written, or failed with an exception).
 bool PackTransferEnded(const PackTicket& ticket);
 // True when every transfer started by a pack download has ended.
 bool AllPackTransfersEnded();

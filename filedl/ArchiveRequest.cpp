@@ -1,6 +1,11 @@
 #include "filedl/ArchiveRequest.h"
 
-#include "win/InternetHandle.h"
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "win/StartThread.h"
+#include "win/UniqueHandle.h"
 
 namespace filedl {
 
@@ -8,10 +13,9 @@ namespace {
 
 std::string Part(const char* at, DWORD length) { return at ? std::string(at, length) : std::string(); }
 
-}  // namespace
-
-HINTERNET OpenArchiveRequest(HINTERNET internet, const std::string& url, const std::string& headers,
-                             DWORD flags, DWORD receiveTimeoutMs) {
+// The three steps, on whichever thread calls them.
+HINTERNET SendRequest(HINTERNET internet, const std::string& url, const std::string& headers, DWORD flags,
+                      DWORD receiveTimeoutMs) {
   // Lengths of 1 with null pointers: the parts are pointed out in `url`.
   URL_COMPONENTSA parts{};
   parts.dwStructSize = sizeof parts;
@@ -42,6 +46,66 @@ HINTERNET OpenArchiveRequest(HINTERNET internet, const std::string& url, const s
   // Closing the connection would close the request below it.
   static_cast<void>(connection.release());
   return request.release();
+}
+
+// One opening, shared by the thread that opens and the caller that waits.
+struct Opening {
+  HINTERNET internet;
+  std::string url, headers;
+  DWORD flags, receiveTimeoutMs;
+  win::KernelHandle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::mutex lock;
+  bool done = false;  // the steps ended while the caller waited
+  bool late = false;  // the caller stopped waiting first
+  HINTERNET request = nullptr;
+  win::InternetHandle kept;  // the internet handle, once the caller left
+};
+
+DWORD WINAPI OpenOnItsThread(LPVOID parameter) {
+  const std::unique_ptr<std::shared_ptr<Opening>> own(static_cast<std::shared_ptr<Opening>*>(parameter));
+  Opening& opening = **own;
+  HINTERNET request = nullptr;
+  try {
+    request =
+        SendRequest(opening.internet, opening.url, opening.headers, opening.flags, opening.receiveTimeoutMs);
+  } catch (...) {
+  }
+  const std::lock_guard guard(opening.lock);
+  if (opening.late) {
+    // Nobody takes the answer: it goes, and with the last owner the internet
+    // handle and the connection below it.
+    if (request) InternetCloseHandle(request);
+    return 0;
+  }
+  opening.request = request;
+  opening.done = true;
+  SetEvent(opening.answered.get());
+  return 0;
+}
+
+}  // namespace
+
+OpenedRequest OpenArchiveRequest(win::InternetHandle& internet, const std::string& url,
+                                 const std::string& headers, DWORD flags, DWORD receiveTimeoutMs,
+                                 DWORD answerLimitMs) {
+  auto opening = std::make_shared<Opening>();
+  opening->internet = internet.get();
+  opening->url = url;
+  opening->headers = headers;
+  opening->flags = flags;
+  opening->receiveTimeoutMs = receiveTimeoutMs;
+  if (!opening->answered) return {};
+  auto forThread = std::make_unique<std::shared_ptr<Opening>>(opening);
+  const win::KernelHandle thread(StartThread(OpenOnItsThread, forThread.get()));
+  if (!thread) return {};
+  static_cast<void>(forThread.release());  // the opening thread owns its share now
+
+  WaitForSingleObject(opening->answered.get(), answerLimitMs);
+  const std::lock_guard guard(opening->lock);
+  if (opening->done) return {opening->request, false};
+  opening->late = true;
+  opening->kept = std::move(internet);
+  return {nullptr, true};
 }
 
 }  // namespace filedl

@@ -10,6 +10,18 @@ std::string RequestHeaders(bool resume, std::int64_t offset) {
   return headers;
 }
 
+bool IsIdentityCoding(std::string_view contentEncoding) {
+  while (!contentEncoding.empty()) {
+    const auto comma = contentEncoding.find(',');
+    std::string_view coding = contentEncoding.substr(0, comma);
+    contentEncoding.remove_prefix(comma == std::string_view::npos ? contentEncoding.size() : comma + 1);
+    while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
+    while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
+    if (!coding.empty() && text::Lower(coding) != "identity") return false;
+  }
+  return true;
+}
+
 std::string UrlLastSegment(std::string_view url) {
   // "/" is never a GBK trail byte, so a plain byte search is safe here.
   auto slash = url.rfind('/');

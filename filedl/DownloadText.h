@@ -9,10 +9,18 @@
 
 namespace filedl {
 
-// The fixed header block of an archive request (no CR LF at the end).
+// The fixed header block of an archive request (no CR LF at the end). It
+// invites no content coding: the body is stored as it comes, and an archive
+// is compressed already, so a server's compression would save nothing and
+// need a decoder here.
 inline constexpr std::string_view DOWNLOAD_HEADERS =
-    "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
+    "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: identity\r\n"
     "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
+
+// True when a Content-Encoding value leaves the body as it is: empty, or
+// "identity" (any case, blanks around it, repeated in a list). Any other
+// coding (gzip, deflate, br, ...) means the body is not the file itself.
+bool IsIdentityCoding(std::string_view contentEncoding);
 
 // The header block; a resumed download asks for the bytes from `offset` on.
 std::string RequestHeaders(bool resume, std::int64_t offset);

@@ -38,21 +38,44 @@ std::optional<std::uint64_t> AnnouncedLength(HINTERNET request) {
   return filedl::ContentLengthValue(std::string_view(text, std::min<DWORD>(size, sizeof text)));
 }
 
+// False when the answer's body is in a content coding (each Content-Encoding
+// line is looked at): stored as it comes, it would not be the file.
+bool AnswersInNoCoding(HINTERNET request) {
+  for (DWORD index = 0;;) {
+    char text[64] = {};
+    DWORD size = sizeof text;
+    const DWORD asked = index;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_ENCODING, text, &size, &index))
+      return GetLastError() == ERROR_HTTP_HEADER_NOT_FOUND;  // a longer value is no "identity" either
+    if (!filedl::IsIdentityCoding(std::string_view(text, std::min<DWORD>(size, sizeof text - 1))))
+      return false;
+    if (index == asked) return true;  // guards against a query that does not move on
+  }
+}
+
 // Opens the URL until an answer announces its length, at most `attempts`
-// times; a failing open ends the attempts at once. An answer with an error
-// status (400 and above) is no archive and counts as one without a length.
-// Leaves the request in g_downloadRequest.
-std::optional<std::uint64_t> ObtainLength(HINTERNET internet, const std::string& url,
+// times; a failing open ends the attempts at once, and so does an answer that
+// does not come within `answerLimitMs` of the first request (all attempts
+// together) or an answer in a content coding (it would come so again). An
+// answer with an error status (400 and above) is no archive and counts as one
+// without a length. Leaves the request in g_downloadRequest.
+std::optional<std::uint64_t> ObtainLength(win::InternetHandle& internet, const std::string& url,
                                           const std::string& headers, std::int32_t attempts,
-                                          DWORD receiveTimeoutMs, DWORD& status) {
+                                          DWORD receiveTimeoutMs, DWORD answerLimitMs, DWORD& status) {
+  const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
+    const ULONGLONG now = GetTickCount64();
+    if (attempt > 0 && now >= deadline) return std::nullopt;
     win::InternetHandle request(
-        filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs));
+        filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs,
+                                   static_cast<DWORD>(deadline > now ? deadline - now : 0))
+            .request);
     if (!request) return std::nullopt;
     status = 0;
     DWORD size = sizeof status;
     HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
     if (status >= HTTP_STATUS_BAD_REQUEST) continue;
+    if (!AnswersInNoCoding(request.get())) return std::nullopt;
     if (const auto length = AnnouncedLength(request.get())) {
       g_downloadRequest = request.release();
       return length;
@@ -107,9 +130,12 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   DWORD status = 0;
   const std::string headers = filedl::RequestHeaders(resume, offset.QuadPart);
   g_downloadLength = -1;
-  // A chunk that does not arrive within its limit ends the read by itself.
-  const auto length = ObtainLength(internet.get(), url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts,
-                                   filedl::LimitInMilliseconds(chunkTimeLimitSeconds), status);
+  // A chunk that does not arrive within its limit ends the read by itself;
+  // the answer is awaited no longer than a chunk, at most 30 s.
+  const DWORD chunkLimitMs = filedl::LimitInMilliseconds(chunkTimeLimitSeconds);
+  const auto length =
+      ObtainLength(internet, url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts, chunkLimitMs,
+                   std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS)), status);
   // The server ignored the range and sends the whole file: appending it would
   // corrupt the file, so it starts over.
   const bool startOver = offset.QuadPart > 0 && status == HTTP_STATUS_OK;

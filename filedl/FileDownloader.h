@@ -1,11 +1,17 @@
 // FileDownloader: streams the body of one HTTP(S) URL into a file on a
 // transfer thread of its own and reports progress through a callback.
 //
-// Download does the connection work on the caller's thread, opens the
-// temporary file (target + ".tmp"), obtains the body length, starts the
-// transfer thread and returns. One download runs at a time in the whole
-// process (its state is process-wide, see DownloadState.h). The object holds
-// nothing a download uses: it may be destroyed as soon as Download returns.
+// Download opens the temporary file (target + ".tmp"), obtains the body
+// length, starts the transfer thread and returns. It waits for the server's
+// answer at most 30 s (ANSWER_TIME_LIMIT_SECONDS): the connection and the
+// request run on a thread of their own, which the caller leaves past that
+// limit, so no server can hold the caller (the main thread) longer. The
+// request invites no content coding, and an answer in one is no archive. The
+// finished file goes into place by a rename in its own folder, replacing an
+// archive of the same name only whole. One download runs at a time in the
+// whole process (its state is process-wide, see DownloadState.h). The object
+// holds nothing a download uses: it may be destroyed as soon as Download
+// returns.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +31,9 @@ using ProgressCallback = std::int32_t (*)(std::int32_t total, std::int32_t done,
 inline constexpr std::int32_t CHUNK_BYTES = 16384;
 // 3000 seconds, fifty minutes, for each chunk.
 inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
+// The longest wait for the server's answer (connecting, sending, the response
+// headers), all attempts together; never longer than a chunk's limit.
+inline constexpr std::int32_t ANSWER_TIME_LIMIT_SECONDS = 30;
 
 class FileDownloader {
  public:
@@ -34,14 +43,19 @@ class FileDownloader {
   // that directory; anything else - as it is. `attempts` (less than 1: 5) is
   // how many times the URL is opened to learn the body length. `resume`
   // continues from the length of an existing ".tmp" file. Only tests change
-  // the time limit of a chunk.
+  // the time limit of a chunk (and with a short one, the answer's limit).
   // True when the transfer thread was started (every further outcome comes
   // through the callback); false when the download did not start, without
-  // any report: another download is running, the server cannot be reached,
-  // the ".tmp" file cannot be opened, no length or an error status (400 and
-  // above) came back, or the length with the resume offset is beyond
+  // any report: another download is running, the server cannot be reached or
+  // gave no answer within the answer's limit (neither is asked again), the
+  // ".tmp" file cannot be opened, no length or an error status (400 and
+  // above) came back, the answer is in a content coding (gzip, deflate, ...:
+  // not asked again), or the length with the resume offset is beyond
   // 2^31 - 1 bytes. Each request is sent with a receive timeout of the
   // chunk's time limit, so a read that stalls ends by itself.
+  // The transfer ends in a failure report (total 0) when the body is shorter
+  // than announced or the file cannot be put in place (it then stays as
+  // ".tmp", and an archive of the same name stays as it was).
   bool Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
                 std::int32_t attempts = 0, bool resume = false,
                 std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);

@@ -1,6 +1,6 @@
 // The transfer thread: reads the body chunk by chunk, each read with its time
 // limit, appends the chunks to the ".tmp" file, reports each new whole
-// percent and at the end puts the file in place under its target name.
+// percent and at the end renames the file to its target name.
 //
 // It owns the process-wide download state from its start until it resets
 // g_downloadFile. What it still needs after that moment (the target, the
@@ -90,13 +90,15 @@ class Transfer {
   void Complete() {
     Close();
     const std::wstring temporary = filedl::TemporaryPathOf(target_);
-    // A file that could not be put in place is a failed download; its
-    // ".tmp" file stays.
-    if (!CopyFileW(temporary.c_str(), target_.c_str(), FALSE)) {
+    // A rename in the same folder: it needs no room for a second copy and
+    // either replaces an archive of the same name whole or leaves it and the
+    // ".tmp" file as they were (no copy is allowed to stand in, which could
+    // stop halfway on a full disk). A file that could not be put in place is
+    // a failed download.
+    if (!MoveFileExW(temporary.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       ReportEnd(0, filedl::Percent(Done(), total_));
       return;
     }
-    DeleteFileW(temporary.c_str());
     ReportEnd(total_, 100);
   }
 

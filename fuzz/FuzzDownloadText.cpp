@@ -1,5 +1,6 @@
-// The archive link and the answer's length come from the site: where a link
-// puts the file (its last segment) and the Content-Length text, over
+// The archive link and the answer's length and coding come from the site:
+// where a link puts the file (its last segment), the Content-Length and the
+// Content-Encoding texts, over
 // arbitrary bytes. No crash, no read outside a text, and the results keep
 // their shape.
 #include <cstddef>
@@ -44,6 +45,17 @@ void CheckContentLength(const std::string& text) {
   if (filedl::FitsDownloadCounters(*value, 0) != (*value <= 2147483647u)) std::abort();
 }
 
+// A coding that passes as none holds nothing but "identity" items, blanks
+// and commas.
+void CheckCoding(const std::string& text) {
+  if (!filedl::IsIdentityCoding(text)) return;
+  std::string rest;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != ',') rest.push_back(static_cast<char>(c | 0x20));
+  for (std::size_t at = 0; at < rest.size(); at += 8)
+    if (rest.compare(at, 8, "identity") != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTargetPath(all.substr(0, first), all.substr(first, second - first), all.substr(second));
   CheckTargetPath(all, all, std::string("C\0:\0\\\0p\0", 8));  // C:\p
   CheckContentLength(all);
+  CheckCoding(all);
   (void)filedl::RequestHeaders(size & 1, static_cast<std::int64_t>(size) * 977);
   return 0;
 }

@@ -2,7 +2,8 @@
 // closed in reverse order on success and, as far as they were opened, on each
 // early failure; an early failure writes none of the caller's variables.
 // Sending, reading and querying are not checked: a failed send leaves an empty
-// body and a header text of 5000 blanks.
+// body and a header text of 5000 blanks. The answer, and each piece of the
+// body, is awaited at most 30 s.
 #include "http/WebFetch.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ constexpr DWORD SECURITY_FLAGS = SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG
                                  SECURITY_FLAG_IGNORE_REDIRECT_TO_HTTPS |
                                  SECURITY_FLAG_IGNORE_REDIRECT_TO_HTTP | SECURITY_FLAG_IGNORE_WEAK_SIGNATURE;
 constexpr DWORD READ_PIECE = 1024;
+// The longest wait for the answer and for each piece of the body.
+constexpr DWORD RECEIVE_TIMEOUT_MS = 30000;
 constexpr DWORD HEADER_BUFFER = 5000;
 
 struct Response {
@@ -97,6 +100,13 @@ bool Exchange(const std::string& url, const WebFetchOptions& options, const WinI
                         closer);
   if (!request) return false;
 
+  // WinINet's documented default, made explicit before the send: under Wine a
+  // request has no receive timeout unless it is given one then, and a server
+  // that never answers would hold the call (the main thread, for a detail
+  // page) for ever.
+  DWORD receiveTimeout = RECEIVE_TIMEOUT_MS;
+  api.InternetSetOptionA(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
+                         sizeof receiveTimeout);
   DWORD security = SECURITY_FLAGS;
   api.InternetSetOptionA(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof security);
 

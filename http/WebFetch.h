@@ -2,7 +2,8 @@
 // its own root, connection and request handles and closes them all before it
 // returns; nothing is shared or kept between calls, so calls may run on
 // several threads at once. Failures are not reported: the body is whatever was
-// read, often nothing, and the HTTP status is not looked at.
+// read, often nothing, and the HTTP status is not looked at. A server silent
+// for 30 s (no answer, or a body that stops) ends the call.
 //
 // The system's own callers use just WebFetch(url) and the body. The options
 // carry the rest: out and in/out values are the caller's variables, written in

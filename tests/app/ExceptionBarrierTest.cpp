@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+
 #include "FailingAllocation.h"
 #include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
+#include "download/PackProgress.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 
@@ -67,6 +71,38 @@ TEST_F(ExceptionBarrier, CollectionThreadThatFailsEndsItsRunAndTheNextRunWorks) 
   SendMessageA(c.按钮1, BM_CLICK, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return controls::Text(c.标签2).starts_with("采集到"); }, 30000));
   EXPECT_EQ(controls::RowCount(c.超级列表框1), rowsBefore + 40);
+}
+
+// A failure report that throws still ends its transfer: the queue waits for
+// exactly that end, and bindings left taken would make every later pack wait
+// for ever for one to come free. A percent of six digits makes the wide
+// status text longer than a string's inline buffer, so the report allocates,
+// and that allocation fails.
+TEST_F(ExceptionBarrier, PackReportsThatThrowStillEndTheirTransfers) {
+  HWND list = c.超级列表框1;
+  const int row = controls::AppendRow(list, "1");
+  for (int transfer = 0; transfer < 6; ++transfer) {
+    SCOPED_TRACE(transfer);
+    PackTicket ticket;
+    const ProgressCallback report = BindPackProgress(row, ticket);
+    ASSERT_NE(report, nullptr) << "no binding came free";
+    ASSERT_FALSE(PackTransferEnded(ticket));
+    std::atomic<bool> threw{false};
+    Helper transferThread([&] {
+      failalloc::FailNextOn(GetCurrentThreadId());
+      try {
+        report(0, 5000, 123456, 0);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return transferThread.Join(0); }, 10000));
+    EXPECT_TRUE(failalloc::Fired());
+    EXPECT_TRUE(threw) << "the report goes on to the transfer as a failure";
+    EXPECT_TRUE(PackTransferEnded(ticket));
+    EXPECT_TRUE(AllPackTransfersEnded());
+  }
+  SendMessageW(list, LVM_DELETEITEM, row, 0);
 }
 
 }  // namespace

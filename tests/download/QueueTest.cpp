@@ -11,6 +11,7 @@
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
 #include "download/SingleDownload.h"
+#include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
@@ -205,6 +206,29 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
     for (const wchar_t* name : {L"等一.rar", L"等二.rar", L"等三.rar"})
       EXPECT_EQ(FileBytes(DownloadDirectory() + name).size(), 65536u) << name;
   }
+}
+
+// A pack refused because a single download runs waits for that transfer and
+// starts when it ends, also when it ends in a failure.
+TEST_F(Queue, PackWaitingBehindASingleDownloadThatFailsStartsWhenItEnds) {
+  testsite::SetFixture(
+      u8R"({"archives": {"9701/telecom": {"bytes": 65536, "mode": "stall", "after": 16384, "stall": 1.5}}})");
+  FillRows({{"9702", "排在后面"}, {"9701", "单个失败"}});
+  SelectRow(1);
+  DownloadSelectedPack();
+  ASSERT_TRUE(DownloadRunning());
+  {
+    QueueWatchdog watchdog;
+    DownloadAll();
+  }
+  ASSERT_TRUE(WaitAllTransfersEnded());
+
+  EXPECT_EQ(Status(0), L"下载完成");
+  EXPECT_EQ(Status(1), L"进度：25%");
+  EXPECT_EQ(ArchiveRequests(),
+            (std::vector<std::string>{ArchivePath("9701"), ArchivePath("9702"), ArchivePath("9701")}));
+  EXPECT_EQ(FileBytes(DownloadDirectory() + L"排在后面.rar"), SiteArchive("9702", "telecom"));
+  EXPECT_FALSE(PathExists(DownloadDirectory() + L"单个失败.rar"));
 }
 
 TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {

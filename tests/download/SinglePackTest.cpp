@@ -176,7 +176,7 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
 TEST_F(SinglePack, FailureReportOfAllBytesIsNoCompletion) {
   FillRows({{"8201", "放不下"}});
   CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
-  // A folder where the archive should go: the copy into place fails.
+  // A folder where the archive should go: putting it in place fails.
   ASSERT_TRUE(CreateDirectoryW((DownloadDirectory() + L"放不下.rar").c_str(), nullptr));
   SelectRow(0);
   DownloadSelectedPack();

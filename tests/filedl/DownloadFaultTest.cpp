@@ -19,18 +19,26 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
     std::string name, url;
     std::int32_t attempts;
     std::size_t requests;  // how often the site was asked
+    std::int32_t chunkLimitSeconds = CHUNK_TIME_LIMIT_SECONDS;
   };
   const Case cases[] = {
       {"nolength", probe::ArchiveUrl("/files/nolength?bytes=5000&mode=nolength"), 0, 5},
       {"nolength2", probe::ArchiveUrl("/files/nolength2?bytes=5000&mode=nolength"), 2, 2},
       {"error", probe::ArchiveUrl("/files/error?bytes=5000&mode=error"), 1, 1},
       {"unreachable", "http://127.0.0.1:1/files/unreachable.rar", 0, 0},
+      // No answer within the limit (a chunk's, shorter here than the 30 s
+      // that bound the wait for the answer) ends the attempts at once.
+      {"silent", probe::ArchiveUrl("/files/silent?mode=silent&silence=20"), 0, 1, 2},
   };
   for (const auto& c : cases) {
     probe::Reset();
     testsite::ClearLog();
     const std::string target = dir + c.name + ".rar";
-    EXPECT_FALSE(FileDownloader().Download(probe::Record, c.url, target, c.attempts)) << c.name;
+    const auto started = GetTickCount64();
+    EXPECT_FALSE(
+        FileDownloader().Download(probe::Record, c.url, target, c.attempts, false, c.chunkLimitSeconds))
+        << c.name;
+    EXPECT_LT(GetTickCount64() - started, 10000u) << c.name;
     EXPECT_EQ(g_downloadFile.load(), nullptr) << c.name;
     EXPECT_TRUE(probe::Reports().empty()) << c.name;
     EXPECT_FALSE(probe::FileExists(target)) << c.name;
@@ -266,7 +274,7 @@ TEST(DownloadFaults, CallbackReturningZeroCancels) {
 TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   const std::string target = probe::ScratchDirectory() + "locked.rar";
   const std::string url = probe::ArchiveUrl("/files/locked?bytes=20000");
-  // Held open without sharing, the target cannot be replaced by the copy.
+  // Held open without sharing, the target cannot be replaced.
   win::KernelHandle lock(
       win::OwnFile(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   ASSERT_TRUE(lock);

@@ -30,12 +30,21 @@ TEST(UrlLastSegment, AfterTheLastSlashOrTheWholeUrl) {
 
 TEST(RequestHeaders, FixedBlockAndRangeOnResume) {
   const std::string block =
-      "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
+      "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: identity\r\n"
       "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
   EXPECT_EQ(filedl::RequestHeaders(false, 0), block);
   EXPECT_EQ(filedl::RequestHeaders(true, 1000), block + "\r\nRange:bytes=1000-");
   EXPECT_EQ(filedl::RequestHeaders(true, 0), block + "\r\nRange:bytes=0-");
   EXPECT_EQ(filedl::TemporaryPathOf(L"D:\\a.rar"), L"D:\\a.rar.tmp");
+}
+
+// The body is stored as it comes: only an answer in no coding is the file.
+TEST(IsIdentityCoding, OnlyNoCodingAtAllIsTheFileItself) {
+  for (const char* none : {"", "identity", "IDENTITY", " identity\t", "identity, identity", ","})
+    EXPECT_TRUE(filedl::IsIdentityCoding(none)) << none;
+  for (const char* coded :
+       {"gzip", "deflate", "br", "x-gzip", "identity, gzip", "gzip, identity", "identityx", "identity;q=1"})
+    EXPECT_FALSE(filedl::IsIdentityCoding(coded)) << coded;
 }
 
 }  // namespace

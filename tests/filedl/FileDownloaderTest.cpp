@@ -58,7 +58,7 @@ TEST(FileDownloader, CompletesByteForByteWithOneReportPerNewPercent) {
   const auto& r = requests[0];
   EXPECT_EQ(r.Header("Accept"), "*/*");
   EXPECT_EQ(r.Header("Accept-Language"), "zh-cn");
-  EXPECT_EQ(r.Header("Accept-Encoding"), "gzip, deflate");
+  EXPECT_EQ(r.Header("Accept-Encoding"), "identity");
   EXPECT_EQ(r.Header("User-Agent"),
             "Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
   EXPECT_EQ(r.Header("Range"), "");
@@ -114,6 +114,47 @@ TEST(FileDownloader, CompletesTheTargetPath) {
     EXPECT_EQ(reports.back().percent, 100) << c.path;
     EXPECT_TRUE(probe::SameBytes(probe::FileBytes(c.expected), body)) << c.path;
     DeleteFileA(c.expected.c_str());
+  }
+}
+
+// Servers that compress when asked (precompressed files with a length; any
+// type compressed on the fly, in chunks) send the archive itself to a
+// request that invites no coding, and it is stored byte for byte. One that
+// compresses whatever was asked sends no archive: the download does not
+// start, and nothing is stored.
+TEST(FileDownloader, CompressingServersYieldTheArchiveByteForByteOrNothing) {
+  const std::string dir = probe::ScratchDirectory();
+  struct Case {
+    std::string mode;
+    bool starts;
+  };
+  const Case cases[] = {{"gzip", true}, {"deflate", true}, {"gzip-chunked", true}, {"gzip-always", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string path = "/files/packed-" + c.mode;
+    const std::string target = dir + c.mode + ".rar";
+    const std::string archive = probe::FetchBody(probe::ArchiveUrl(path + "?bytes=200000"));
+    ASSERT_EQ(archive.size(), 200000u);
+    probe::Reset();
+    testsite::ClearLog();
+    const std::string url = probe::ArchiveUrl(path + "?bytes=200000&mode=" + c.mode);
+    ASSERT_EQ(FileDownloader().Download(probe::Record, url, target), c.starts);
+    if (c.starts) {
+      ASSERT_TRUE(probe::WaitForEnd());
+      ASSERT_TRUE(probe::WaitIdle());
+      EXPECT_EQ(probe::Reports().back().total, 200000);
+      EXPECT_EQ(probe::Reports().back().percent, 100);
+      EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), archive));
+    } else {
+      EXPECT_EQ(g_downloadFile.load(), nullptr);
+      Sleep(300);  // a transfer that did start would report by now
+      EXPECT_TRUE(probe::Reports().empty());
+      EXPECT_FALSE(probe::FileExists(target));
+      EXPECT_EQ(probe::FileBytes(target + ".tmp"), "");
+    }
+    const auto requests = testsite::LogOf(path + "?");
+    ASSERT_EQ(requests.size(), 1u) << "an answer in a coding is not asked for again";
+    EXPECT_EQ(requests[0].Header("Accept-Encoding"), "identity");
   }
 }
 

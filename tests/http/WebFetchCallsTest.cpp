@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "http/WinInetApi.h"
@@ -35,7 +36,8 @@ struct Recorder {
   bool referrerNull = false, acceptTypesNull = false;
   DWORD requestFlags = 0;
   DWORD_PTR requestContext = 1;
-  DWORD option = 0, optionLength = 0, optionValue = 0;
+  DWORD option = 0, optionLength = 0, optionValue = 0;  // of the last option set
+  std::vector<std::pair<DWORD, DWORD>> options;         // every option and value, in order
   std::string sentHeaders;
   std::string sentBody;
   bool sentBodyNull = false;
@@ -79,6 +81,7 @@ BOOL WINAPI FakeSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD l
   r.calls.push_back(handle == REQUEST ? "InternetSetOptionA" : "InternetSetOptionA(wrong handle)");
   r.option = option, r.optionLength = length;
   if (length == sizeof(DWORD)) r.optionValue = *static_cast<DWORD*>(buffer);
+  r.options.emplace_back(option, r.optionValue);
   return TRUE;
 }
 
@@ -161,8 +164,9 @@ class WebFetchCalls : public ::testing::Test {
 };
 
 const std::vector<std::string> FULL_SEQUENCE = {
-    "InternetOpenA",    "InternetConnectA", "HttpOpenRequestA", "InternetSetOptionA", "HttpSendRequestA",
-    "InternetReadFile", "HttpQueryInfoA",   "close request",    "close connection",   "close root"};
+    "InternetOpenA",      "InternetConnectA", "HttpOpenRequestA", "InternetSetOptionA",
+    "InternetSetOptionA", "HttpSendRequestA", "InternetReadFile", "HttpQueryInfoA",
+    "close request",      "close connection", "close root"};
 
 TEST_F(WebFetchCalls, TheSystemsOwnCall) {
   const std::string url = "https://Icons.Example/tubiao/index_2.html";
@@ -201,6 +205,10 @@ TEST_F(WebFetchCalls, TheSystemsOwnCall) {
   EXPECT_EQ(r.option, 31u);
   EXPECT_EQ(r.optionLength, 4u);
   EXPECT_EQ(r.optionValue, 0x1F380u);
+  // Before the send: a receive timeout of 30 s (a server that never answers
+  // holds the call no longer), then the certificate flags.
+  EXPECT_EQ(r.options, (std::vector<std::pair<DWORD, DWORD>>{{INTERNET_OPTION_RECEIVE_TIMEOUT, 30000},
+                                                             {INTERNET_OPTION_SECURITY_FLAGS, 0x1F380}}));
 
   EXPECT_EQ(r.sentHeaders, "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn");
   EXPECT_TRUE(r.sentBodyNull);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http/WebFetch.h"
+#include "http/WebFetchWithin.h"
 #include "support/TestSite.h"
 
 namespace {
@@ -163,6 +164,32 @@ TEST_F(WebFetchSite, AnUnreachableServerGivesAnEmptyBodyAndBlankHeaders) {
   // leaves the 5000 blanks; Wine's WinINet answers it with an empty block.
   EXPECT_TRUE(headers == std::string(5000, ' ') || headers == "\r\n") << '[' << headers << ']';
   EXPECT_EQ(newCookies, "");
+}
+
+// A server that takes the connection and never says a word (here: a
+// listener that never accepts, so not even the TLS handshake is answered)
+// holds WebFetch; WebFetchWithin leaves it at its limit. A page that comes in
+// time comes whole.
+TEST_F(WebFetchSite, WithinItsLimitNoServerHoldsTheCaller) {
+  EXPECT_EQ(AsText(WebFetchWithin(Https("/status/200"), 10000)), "<html>status 200</html>");
+
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  int length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_TRUE(
+      WebFetchWithin("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", 1500).empty());
+  const ULONGLONG took = GetTickCount64() - start;
+  EXPECT_GE(took, 1400u);
+  EXPECT_LT(took, 5000u);
+  closesocket(listener);  // ends the fetch that was left behind
 }
 
 TEST_F(WebFetchSite, CallsOnSeveralThreadsAtOnce) {

@@ -17,10 +17,12 @@ its start and end times, the method, path, header lines in order and body.
 
 A fixture replaces parts of the generated site:
     {"pages":    {"3": [["id", "name"], ...], "4": 404, "5": "<raw html>"},
-     "details":  {"ID": "<raw html>" | 404},
+     "details":  {"ID": "<raw html>" | 404 | {"silence": SECONDS}},
      "archives": {"ID/telecom": {"bytes": N, "mode": "drop", "after": K}},
      "names":    {"ID": "name"}}
-plus "packs", "page_count" and "archive_bytes" in place of the options,
+(a detail page given as {"silence": SECONDS} is never answered: the
+connection is closed after that long), plus "packs", "page_count" and
+"archive_bytes" in place of the options,
 "page_delay" (seconds each catalogue page waits before it is served) and
 "hold" (catalogue page numbers served only once POST /_control/release has
 come, at most 60 s after they were asked for; a new fixture holds them again;
@@ -31,7 +33,16 @@ Archive modes: normal, drop (close after K bytes of the announced N; a Range
 header is honoured in both), stall
 (send K bytes, then nothing for a long time), nolength (no Content-Length),
 error (404 with a body), norange (the whole body, a Range header ignored),
-slow (the whole body in pieces of "piece" bytes, "delay" seconds apart).
+slow (the whole body in pieces of "piece" bytes, "delay" seconds apart),
+silent (reads the request and answers nothing; the connection is closed
+after "silence" seconds, 60 by default).
+Compressing modes, as a web server that compresses answers does it; each
+compresses only when the request's Accept-Encoding allows that coding (else
+the plain body, with its Content-Length), and ignores a Range header: gzip and
+deflate (the compressed body with its Content-Length, as precompressed files
+are served), gzip-chunked (gzip in chunks without a Content-Length, as a
+server compressing on the fly sends it), and gzip-always (gzip with its
+Content-Length whatever the request allows).
 """
 
 import argparse
@@ -50,10 +61,37 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
 PATTERN_SIZE = 65521  # a prime, so chunk boundaries never line up with it
 SLICE = 1 << 20
 HOLD_LIMIT = 60  # seconds a held page waits at most for its release
+COMPRESSING_MODES = ("gzip", "deflate", "gzip-chunked", "gzip-always")
+
+
+def accepts_coding(accept_encoding, coding):
+    """Whether an Accept-Encoding value allows `coding`: named or "*", with a
+    quality above 0."""
+    for item in (accept_encoding or "").split(","):
+        name, _, params = item.strip().partition(";")
+        quality = 1.0
+        for param in params.split(";"):
+            key, _, value = param.strip().partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    quality = float(value)
+                except ValueError:
+                    quality = 0.0
+        if name.strip().lower() in (coding, "*") and quality > 0:
+            return True
+    return False
+
+
+def compress(body, coding):
+    if coding == "deflate":
+        return zlib.compress(body)
+    packer = zlib.compressobj(6, zlib.DEFLATED, 31)  # the gzip wrapper
+    return packer.compress(body) + packer.flush()
 
 
 class Site:
@@ -255,7 +293,11 @@ def make_handler(site, scheme):
                 if num.isdigit() and str(int(num)) == num and int(num) >= 2:
                     return self.reply(*site.catalogue_page(int(num)))
             if path.startswith("/tubiao/") and path.endswith(".htm"):
-                return self.reply(*site.detail_page(urllib.parse.unquote(path[8:-4])))
+                pack_id = urllib.parse.unquote(path[8:-4])
+                entry = site.fixture.get("details", {}).get(pack_id)
+                if isinstance(entry, dict):
+                    return self.silent(float(entry.get("silence", 60)))
+                return self.reply(*site.detail_page(pack_id))
             if path.startswith("/down/") and path.endswith(".rar"):
                 parts = path[len("/down/"):-len(".rar")].split("/")
                 if len(parts) == 2:
@@ -267,7 +309,8 @@ def make_handler(site, scheme):
                 shape = {"bytes": int(query.get("bytes", "1024")),
                         "mode": query.get("mode", "normal"),
                         "after": int(query.get("after", "0")),
-                        "stall": float(query.get("stall", "600"))}
+                        "stall": float(query.get("stall", "600")),
+                        "silence": float(query.get("silence", "60"))}
                 return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
@@ -319,6 +362,10 @@ def make_handler(site, scheme):
             after = int(shape.get("after", 0))
             if mode == "error":
                 return self.reply(404, "<html>no such archive</html>")
+            if mode == "silent":
+                return self.silent(float(shape.get("silence", 60)))
+            if mode in COMPRESSING_MODES:
+                return self.compressed_archive(seed, total, mode)
             start = 0
             rng = self.headers.get("Range")
             if rng and rng.startswith("bytes=") and mode in ("normal", "drop"):
@@ -357,6 +404,42 @@ def make_handler(site, scheme):
             elif mode == "stall":
                 time.sleep(float(shape.get("stall", 600)))
                 self.close_connection = True
+
+        def silent(self, seconds):
+            """Answers nothing; closes the connection after `seconds`."""
+            # Logged now: a test looks while the connection still waits.
+            self.record["t_end"] = time.time()
+            site.log(self.record)
+            self.record = None
+            time.sleep(seconds)
+            self.close_connection = True
+
+        def compressed_archive(self, seed, total, mode):
+            coding = "deflate" if mode == "deflate" else "gzip"
+            allowed = accepts_coding(self.headers.get("Accept-Encoding"), coding)
+            body = site.body_bytes(seed, 0, total)
+            if not (allowed or mode == "gzip-always"):
+                return self.reply(200, body, "application/x-rar-compressed",
+                                  headers=[("Vary", "Accept-Encoding")])
+            packed = compress(body, coding)
+            self.send_response(200)
+            self.send_header("Content-Type", "application/x-rar-compressed")
+            self.send_header("Content-Encoding", coding)
+            self.send_header("Vary", "Accept-Encoding")
+            if mode != "gzip-chunked":
+                self.send_header("Content-Length", str(len(packed)))
+                self.end_headers()
+                if self.command != "HEAD":
+                    self.wfile.write(packed)
+                return
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            if self.command == "HEAD":
+                return
+            for at in range(0, len(packed), 8192):
+                piece = packed[at:at + 8192]
+                self.wfile.write(f"{len(piece):x}\r\n".encode("ascii") + piece + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
 
     return Handler
 
