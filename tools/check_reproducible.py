@@ -157,6 +157,8 @@ def compare(clone_a, clone_b):
             if inside:
                 identical = False
                 print(f"  build path inside {name}: {', '.join(sorted(set(inside)))}")
+            else:
+                print(f"         {name}: neither clone's path inside")
     for clone in (clone_a, clone_b):
         sums = os.path.join(clone, "dist", "SHA256SUMS")
         if os.path.exists(sums):
