@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/ResourceIds.h"
 #include "text/CodePage.h"
 
 template <typename Derived>
@@ -24,7 +25,9 @@ class BaseWindow {
   // Registers the class on first use and creates the window with its outer
   // frame at (x, y) and of the given size. The class is a wide one, so the
   // window's texts and messages are UTF-16 whatever the system's ANSI code
-  // page. The window holds controls: its keys go through the dialog manager
+  // page. The class carries the program's icon at the system's large and
+  // small sizes (the frame, the taskbar, Alt+Tab), each drawn for its size.
+  // The window holds controls: its keys go through the dialog manager
   // (win/MessagePump.h).
   bool CreateFrame(const char* className, DWORD style, int x, int y, int width, int height) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -34,6 +37,8 @@ class BaseWindow {
       windowClass.cbSize = sizeof windowClass;
       windowClass.lpfnWndProc = &BaseWindow::Procedure;
       windowClass.hInstance = instance;
+      windowClass.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+      windowClass.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
       windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
       windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
       windowClass.lpszClassName = name.c_str();
@@ -44,6 +49,14 @@ class BaseWindow {
   }
 
  private:
+  // Shared: the system keeps one copy per size for the whole process, so the
+  // class needs no owner for it. Null where the module holds no such icon.
+  static HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TUVALEN), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric),
+                                         LR_DEFAULTCOLOR | LR_SHARED));
+  }
+
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Derived* self = nullptr;
     if (message == WM_NCCREATE) {

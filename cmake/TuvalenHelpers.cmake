@@ -99,3 +99,15 @@ function(tuvalen_module_definition target def)
     target_sources(${target} PRIVATE ${def})
   endif()
 endfunction()
+
+# tuvalen_program_resources(TARGET): the program's resource script in TARGET:
+# its manifest, its icon and its version resource. The resource compiler does
+# not report the files it embeds or includes: a change to one of them must
+# still rebuild the program.
+function(tuvalen_program_resources target)
+  set(script ${TUVALEN_ROOT}/app/Tuvalen.rc)
+  set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS
+    "${TUVALEN_ROOT}/app/Tuvalen.manifest;${TUVALEN_ROOT}/app/ResourceIds.h;${TUVALEN_ROOT}/resources/tuvalen.ico;${TUVALEN_VERSION_HEADER}")
+  target_sources(${target} PRIVATE ${script})
+  target_link_libraries(${target} PRIVATE tuvalen_version_info)
+endfunction()
