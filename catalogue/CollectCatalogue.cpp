@@ -13,7 +13,6 @@
 #include "ui/MainControls.h"
 #include "ui/SiteAddress.h"
 #include "win/StartThread.h"
-#include "win/UniqueHandle.h"
 
 namespace {
 
@@ -122,6 +121,6 @@ DWORD WINAPI CollectCatalogue(void*) {
 }
 
 void StartCollection() {
-  // Nobody waits for a run; its handle is not needed.
-  const win::KernelHandle run(StartThread(CollectCatalogue));
+  // Nobody waits for a run: its handle is closed at once.
+  StartThread(CollectCatalogue);
 }

@@ -9,7 +9,7 @@
 #include "win/StartThread.h"
 
 PageMatcher::PageMatcher(std::string pattern) : pattern_(std::move(pattern)) {
-  thread_.reset(StartThread(Run, this));
+  thread_ = StartThread(Run, this);
   if (!thread_) stopped_ = true;  // no thread to be had: pages are dropped, as unmatched
 }
 

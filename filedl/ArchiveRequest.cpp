@@ -96,7 +96,7 @@ OpenedRequest OpenArchiveRequest(win::InternetHandle& internet, const std::strin
   opening->receiveTimeoutMs = receiveTimeoutMs;
   if (!opening->answered) return {};
   auto forThread = std::make_unique<std::shared_ptr<Opening>>(opening);
-  const win::KernelHandle thread(StartThread(OpenOnItsThread, forThread.get()));
+  const win::KernelHandle thread = StartThread(OpenOnItsThread, forThread.get());
   if (!thread) return {};
   static_cast<void>(forThread.release());  // the opening thread owns its share now
 

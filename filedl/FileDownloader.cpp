@@ -153,7 +153,7 @@ bool FileDownloader::Download(ProgressCallback callback, const std::string& url,
   g_downloadInternet = internet.release();
   file.release();
   auto start = std::make_unique<TransferStart>(TransferStart{offset.QuadPart, chunkTimeLimitSeconds});
-  const win::KernelHandle thread(StartThread(TransferWorker, start.get()));
+  const win::KernelHandle thread = StartThread(TransferWorker, start.get());
   if (!thread) {
     CloseDownload();
     return false;
