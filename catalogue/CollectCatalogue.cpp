@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogue/CataloguePages.h"
 #include "catalogue/PageMatcher.h"
 #include "http/WebFetch.h"
+#include "site/SiteAddresses.h"
+#include "site/SitePatterns.h"
 #include "text/Text.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
 #include "ui/MainControls.h"
-#include "ui/SiteAddress.h"
 #include "win/StartThread.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
-#include "catalogue/CataloguePages.h"
+#include "site/SiteAddresses.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
