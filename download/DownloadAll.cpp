@@ -10,7 +10,7 @@
 
 namespace {
 
-PackStart StartPack(HWND list, int row, PackTicket& ticket) {
+DownloadStart StartPack(HWND list, int row, PackTicket& ticket) {
   return DownloadPack(controls::CellText(list, row, COLUMN_PACK_ID),
                       controls::CellText(list, row, COLUMN_PACK_NAME) + ".rar", &ticket);
 }
@@ -28,11 +28,11 @@ void DownloadAll() {
     g_currentRow = row;
     controls::SetCellText(list, row, COLUMN_STATUS, "正在下载");
     PackTicket ticket;
-    PackStart start = StartPack(list, row, ticket);
+    DownloadStart start = StartPack(list, row, ticket);
     // Refused only because another transfer holds the downloader (a single
     // download or a second queue started from a handler run while waiting):
     // the pack starts once that transfer is over.
-    while (start == PackStart::BUSY) {
+    while (start == DownloadStart::BUSY) {
       DelayPumping(STATUS_POLL_MS);
       g_currentRow = row;
       start = StartPack(list, row, ticket);
@@ -40,7 +40,7 @@ void DownloadAll() {
     // g_currentRow is read at each look: a single download chosen meanwhile
     // moves the wait to its row. A pack that did not start, or whose transfer
     // ended without completing, is given up and keeps its status.
-    while (start == PackStart::STARTED &&
+    while (start == DownloadStart::STARTED &&
            controls::CellText(list, g_currentRow, COLUMN_STATUS) != "下载完成" && !PackTransferEnded(ticket))
       DelayPumping(STATUS_POLL_MS);
     if (g_paused == 1)

@@ -8,7 +8,7 @@
 #include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadPack.h"
-#include "filedl/DownloadState.h"
+#include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
@@ -142,8 +142,7 @@ ULONGLONG TickOf(int row, const std::wstring& text, std::size_t from) {
 void OnWrite(std::function<void(const StatusWrite&)> hook) { g_hook = std::move(hook); }
 
 bool WaitAllTransfersEnded(DWORD timeoutMs) {
-  return windowtest::PumpUntil([] { return g_downloadFile.load() == nullptr && AllPackTransfersEnded(); },
-                               timeoutMs);
+  return windowtest::PumpUntil([] { return !DownloadRunning() && AllPackTransfersEnded(); }, timeoutMs);
 }
 
 QueueWatchdog::QueueWatchdog(DWORD timeoutMs)

@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "filedl/DownloadState.h"
 #include "support/TestSite.h"
 #include "win/InternetHandle.h"
 
@@ -61,7 +60,7 @@ bool WaitForEnd(DWORD ms) { return WaitForSingleObject(EndEvent(), ms) == WAIT_O
 
 bool WaitIdle(DWORD ms) {
   const auto until = GetTickCount64() + ms;
-  while (g_downloadFile.load() != nullptr) {
+  while (DownloadRunning()) {
     if (GetTickCount64() > until) return false;
     Sleep(5);
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,3 +49,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
 
 }  // namespace probe
+
+// A download's answer by its name in a failed expectation.
+inline void PrintTo(DownloadStart start, std::ostream* out) {
+  *out << (start == DownloadStart::STARTED ? "STARTED" : start == DownloadStart::BUSY ? "BUSY" : "FAILED");
+}

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "DownloadProbe.h"
-#include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 
@@ -18,7 +17,7 @@ std::string ProgramDirectory() {
 // Runs one download to its end; the reports it made.
 std::vector<probe::Report> DownloadToEnd(const std::string& url, const std::string& path) {
   probe::Reset();
-  EXPECT_TRUE(FileDownloader().Download(probe::Record, url, path)) << url;
+  EXPECT_EQ(FileDownloader().Download(probe::Record, url, path), DownloadStart::STARTED) << url;
   EXPECT_TRUE(probe::WaitForEnd()) << url;
   EXPECT_TRUE(probe::WaitIdle());
   return probe::Reports();
@@ -68,10 +67,11 @@ TEST(FileDownloader, OnlyOneDownloadRunsAtATime) {
   const std::string dir = probe::ScratchDirectory();
   const std::string url = probe::ArchiveUrl("/files/first?bytes=200000");
   probe::Reset(-1, /*holdFirst=*/true);
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "first.rar"));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "first.rar"), DownloadStart::STARTED);
   // The first download is held in its first report, so it surely runs.
-  EXPECT_FALSE(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/second?bytes=10"),
-                                         dir + "second.rar"));
+  EXPECT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/second?bytes=10"),
+                                      dir + "second.rar"),
+            DownloadStart::BUSY);
   probe::Release();
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
@@ -138,7 +138,8 @@ TEST(FileDownloader, CompressingServersYieldTheArchiveByteForByteOrNothing) {
     probe::Reset();
     testsite::ClearLog();
     const std::string url = probe::ArchiveUrl(path + "?bytes=200000&mode=" + c.mode);
-    ASSERT_EQ(FileDownloader().Download(probe::Record, url, target), c.starts);
+    ASSERT_EQ(FileDownloader().Download(probe::Record, url, target),
+              c.starts ? DownloadStart::STARTED : DownloadStart::FAILED);
     if (c.starts) {
       ASSERT_TRUE(probe::WaitForEnd());
       ASSERT_TRUE(probe::WaitIdle());
@@ -146,7 +147,7 @@ TEST(FileDownloader, CompressingServersYieldTheArchiveByteForByteOrNothing) {
       EXPECT_EQ(probe::Reports().back().percent, 100);
       EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), archive));
     } else {
-      EXPECT_EQ(g_downloadFile.load(), nullptr);
+      EXPECT_FALSE(DownloadRunning());
       Sleep(300);  // a transfer that did start would report by now
       EXPECT_TRUE(probe::Reports().empty());
       EXPECT_FALSE(probe::FileExists(target));

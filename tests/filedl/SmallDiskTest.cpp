@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "DownloadProbe.h"
-#include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "win/UniqueHandle.h"
@@ -43,7 +42,8 @@ class SmallDisk : public ::testing::Test {
   // Downloads `path` of the site into archive.rar; the last report.
   probe::Report DownloadToEnd(const std::string& path) {
     probe::Reset();
-    EXPECT_TRUE(FileDownloader().Download(probe::Record, probe::ArchiveUrl(path), Target()));
+    EXPECT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl(path), Target()),
+              DownloadStart::STARTED);
     EXPECT_TRUE(probe::WaitForEnd());
     EXPECT_TRUE(probe::WaitIdle());
     const auto reports = probe::Reports();
