@@ -26,7 +26,7 @@ void AppendPackRowsNow(const std::vector<PackRow>& packs) {
     if (row < 0) break;
     controls::SetCellText(list, row, COLUMN_PACK_ID, pack.id);
     controls::SetCellText(list, row, COLUMN_PACK_NAME, pack.name);
-    controls::SetCellText(list, row, COLUMN_STATUS, "未下载");
+    controls::SetCellText(list, row, COLUMN_STATUS, STATUS_NOT_DOWNLOADED);
     g_rowBase += 1;
   }
   controls::DrawListSoon(list);

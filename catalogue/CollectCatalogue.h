@@ -29,6 +29,7 @@ DWORD WINAPI CollectCatalogue(void* unused);
 void StartCollection();
 
 // Queues one step for the main thread that appends a row for each pack in
-// order (number, id, name, "未下载") and counts them in g_rowBase; returns at
-// once. Callable from any thread: the run's matcher hands its rows here.
+// order (number, id, name, STATUS_NOT_DOWNLOADED) and counts them in
+// g_rowBase; returns at once. Callable from any thread: the run's matcher
+// hands its rows here.
 void AppendPackRows(std::vector<PackRow> packs);

@@ -5,7 +5,9 @@
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
 #include "text/CodePage.h"
+#include "ui/ControlAccess.h"
 #include "ui/Globals.h"
+#include "ui/ListColumns.h"
 #include "win/DirectoryExists.h"
 #include "win/RunDirectory.h"
 
@@ -44,4 +46,9 @@ DownloadStart DownloadPack(const std::string& packId, const std::string& fileNam
   if (ticket) *ticket = started ? bound : PackTicket{};
   binding.kept = started;
   return start;
+}
+
+DownloadStart DownloadRowPack(HWND list, int row, PackTicket* ticket) {
+  return DownloadPack(controls::CellText(list, row, COLUMN_PACK_ID),
+                      controls::CellText(list, row, COLUMN_PACK_NAME) + ARCHIVE_EXTENSION, ticket);
 }

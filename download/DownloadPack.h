@@ -1,6 +1,8 @@
 // One pack's archive into the download directory.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "download/PackProgress.h"
@@ -8,6 +10,8 @@
 
 // Name of the folder beside the program that receives the archives.
 inline constexpr const char* DOWNLOAD_DIR_NAME = "图标下载目录";
+// What follows a pack's name in its archive's file name.
+inline constexpr const char* ARCHIVE_EXTENSION = ".rar";
 
 // The directory of the program file (the run directory) + "\\图标下载目录\\",
 // wide as the run directory is.
@@ -26,3 +30,7 @@ std::wstring DownloadDirectory();
 // start.
 DownloadStart DownloadPack(const std::string& packId, const std::string& fileName,
                            PackTicket* ticket = nullptr);
+
+// DownloadPack for the pack of a list row: its id, and its name followed by
+// ARCHIVE_EXTENSION as the file name.
+DownloadStart DownloadRowPack(HWND list, int row, PackTicket* ticket = nullptr);
