@@ -110,7 +110,7 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveDownloadDirectory();
-    const std::wstring inTheWay = RunDirectory() + L"\\图标下载目录";
+    const std::wstring inTheWay = DownloadFolder();
     if (c.fileInTheWay) {
       HANDLE file = CreateFileW(inTheWay.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -94,7 +94,7 @@ TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
 
 TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   const std::string target = probe::ScratchDirectory() + "resume.rar";
-  const std::string full = probe::FetchBody(probe::ArchiveUrl("/files/resume?bytes=300000"));
+  const std::string full = probe::PlainFetch(probe::ArchiveUrl("/files/resume?bytes=300000"));
   ASSERT_EQ(full.size(), 300000u);
 
   probe::Reset();
@@ -171,7 +171,7 @@ TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
   EXPECT_EQ(last.total, 5000);
   EXPECT_EQ(last.done, 5000);
   EXPECT_EQ(last.percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::PlainFetch(url)));
 }
 
 // Counts the readers ended by force while it lives: the product's calls to
@@ -201,7 +201,7 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
   TerminationCount terminations;
   ASSERT_TRUE(terminations.Watching());
   const std::string dir = probe::ScratchDirectory();
-  const std::string expected = probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000"));
+  const std::string expected = probe::PlainFetch(probe::ArchiveUrl("/files/stall?bytes=300000"));
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     probe::Reset();
@@ -229,7 +229,7 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
   ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "after.rar"), DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   EXPECT_EQ(probe::Reports().back().percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::PlainFetch(url)));
   EXPECT_TRUE(probe::WaitIdle());
   EXPECT_EQ(terminations.Count(), 0) << "a reader was killed inside WinINet";
 }
@@ -299,7 +299,7 @@ TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   for (const auto& r : reports) EXPECT_FALSE(r.total != 0 && r.percent == 100) << "a completion report";
   lock.reset();
   EXPECT_EQ(probe::FileBytes(target), "");
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::PlainFetch(url)));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "filedl/FileDownloader.h"
 
+#include "support/PlainFetch.h"
 #include "support/TestFiles.h"
 
 namespace probe {
@@ -37,7 +38,7 @@ bool WaitIdle(DWORD ms = 30000);
 // "http://127.0.0.1:PORT" + path on the site's plain-HTTP port.
 std::string ArchiveUrl(const std::string& path);
 // The body of `url` fetched separately with plain WinINet.
-std::string FetchBody(const std::string& url);
+using testsupport::PlainFetch;
 
 // A fresh empty directory for the test's files, with a trailing backslash.
 std::string ScratchDirectory();

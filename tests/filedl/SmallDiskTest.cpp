@@ -59,7 +59,7 @@ TEST_F(SmallDisk, ArchiveWithNoRoomForACopyGoesIntoPlaceWhole) {
     Empty();
     if (archiveBefore) probe::WriteFileBytes(Target(), OLD_ARCHIVE);
     const std::string path = "/files/small-disk-" + std::to_string(archiveBefore);
-    const std::string archive = probe::FetchBody(probe::ArchiveUrl(path + "?bytes=300000"));
+    const std::string archive = probe::PlainFetch(probe::ArchiveUrl(path + "?bytes=300000"));
     ASSERT_EQ(archive.size(), static_cast<std::size_t>(ARCHIVE_BYTES));
 
     const auto last = DownloadToEnd(path + "?bytes=300000");
@@ -75,7 +75,7 @@ TEST_F(SmallDisk, ArchiveWithNoRoomForACopyGoesIntoPlaceWhole) {
 // place (here: the old one is held open by another program).
 TEST_F(SmallDisk, ArchiveAlreadyThereStaysWhenTheNewOneDoesNotArriveWhole) {
   const std::string path = "/files/small-disk-kept";
-  const std::string archive = probe::FetchBody(probe::ArchiveUrl(path + "?bytes=300000"));
+  const std::string archive = probe::PlainFetch(probe::ArchiveUrl(path + "?bytes=300000"));
   struct Case {
     const char* what;
     std::string query;
