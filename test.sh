@@ -16,6 +16,7 @@ cd "$(dirname "$0")"
 passed=0
 failed=0
 skipped=0
+failures=''  # a line per failed test, naming its failed cases
 prefixes=()
 trap 'for p in "${prefixes[@]}"; do WINEPREFIX=$p wineserver -k 2>/dev/null; done' EXIT
 
@@ -41,6 +42,37 @@ print(passed, failed, skipped)
 EOF
 }
 
+failed_cases() {  # failed_cases DIR REPORT: a line per failed test of the tree, naming its failed cases
+  python3 - "$1" "$2" 2>/dev/null <<'EOF'
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+tree, report = sys.argv[1], sys.argv[2]
+for test in ET.parse(report).getroot().iter("testcase"):
+    if test.find("failure") is None and test.get("status") != "fail":
+        continue
+    name = test.get("name")
+    cases = []
+    # The program's own GoogleTest report names its failed cases; a program
+    # that ended before writing it leaves them only in its output.
+    own = os.path.join(tree, "gtest-reports", name + ".xml")
+    if os.path.exists(own):
+        try:
+            for case in ET.parse(own).getroot().iter("testcase"):
+                if case.find("failure") is not None:
+                    cases.append(case.get("classname") + "." + case.get("name"))
+        except ET.ParseError:
+            pass
+    if not cases:
+        output = "".join(test.itertext())
+        cases = sorted(set(re.findall(r"^\[  FAILED  \] ([\w/.]+)", output, re.M)))
+    named = ", ".join(cases) if cases else "no case named (the program ended before it reported one)"
+    print(f"  {tree} {name}: {named}")
+EOF
+}
+
 # CTest's exit status says whether a tree passed; its JUnit report gives the
 # counts. Without a readable report, or when CTest failed but the report names
 # no failed test, the verdict alone counts: every test of the tree passed, or
@@ -50,10 +82,11 @@ run_tree() {  # run_tree DIR JOBS [wrapper...]
   shift 2
   local report=$PWD/$dir/ctest-junit.xml status p='' f='' s=''
   echo "== tests in $dir"
-  rm -f "$report"
+  rm -rf "$report" "$dir/gtest-reports"
   "$@" ctest --test-dir "$dir" --output-on-failure -j"$jobs" --output-junit "$report" | tee "$dir/ctest.log"
   status=${PIPESTATUS[0]}
   [ -f "$report" ] && read -r p f s < <(junit_counts "$report")
+  [ -f "$report" ] && failures+=$(failed_cases "$dir" "$report")$'\n'
   if [ -z "$f" ] || { [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; }; then
     p=0 f=0 s=0
     if [ "$status" -eq 0 ]; then
@@ -103,5 +136,9 @@ else
   skipped=$((skipped + count))
 fi
 
+if [ -n "${failures//$'\n'/}" ]; then
+  echo "failed test cases:"
+  printf '%s' "$failures" | grep -v '^$'
+fi
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

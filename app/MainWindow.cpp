@@ -11,10 +11,10 @@
 #include "app/ChildControls.h"
 #include "app/ControlIds.h"
 #include "app/ProgramExit.h"
-#include "catalogue/CataloguePages.h"
 #include "catalogue/CollectCatalogue.h"
 #include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
+#include "site/SiteAddresses.h"
 #include "skin/SkinAttach.h"
 #include "text/CodePage.h"
 #include "text/Text.h"
@@ -22,7 +22,6 @@
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
 #include "ui/PrivateMessages.h"
-#include "ui/SiteAddress.h"
 
 namespace {
 

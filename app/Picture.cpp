@@ -10,6 +10,23 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
+// A memory device context, deleted with its owner.
+using MemoryDc = win::UniqueHandle<HDC, win::CloseWith<DeleteDC>>;
+
+// An object selected into a device context for as long as the selection
+// lives; the context's own object goes back in before the context is deleted.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selection() { SelectObject(dc_, previous_); }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
 ComPtr<IWICBitmapSource> DecodeScaled(IWICImagingFactory* factory, int width, int height) {
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
@@ -73,13 +90,11 @@ void DrawPictureBox(const DRAWITEMSTRUCT& item, const PictureBitmap& picture) {
   const RECT& box = item.rcItem;
   BITMAP info{};
   if (!picture || !GetObjectW(picture.get(), sizeof info, &info)) return;
-  HDC memory = CreateCompatibleDC(dc);
+  const MemoryDc memory(CreateCompatibleDC(dc));
   if (!memory) return;
-  HGDIOBJ old = SelectObject(memory, picture.get());
+  const Selection selected(memory.get(), picture.get());
   int x = box.left + ((box.right - box.left) - info.bmWidth) / 2;
   int y = box.top + ((box.bottom - box.top) - info.bmHeight) / 2;
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth, info.bmHeight, blend);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, memory.get(), 0, 0, info.bmWidth, info.bmHeight, blend);
 }

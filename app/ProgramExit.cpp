@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "filedl/FileDownloader.h"
 #include "skin/SkinAttach.h"
 
 namespace {
@@ -14,8 +13,10 @@ bool g_globalsReleased = false;
 void ReleaseGlobals() {
   if (g_globalsReleased) return;
   g_globalsReleased = true;
-  SkinRelease();  // the library's image stays mapped until the process ends
-  ReleaseDownloadTarget();
+  // The library's image stays mapped until the process ends. The
+  // downloader keeps nothing beyond a download: a transfer still running
+  // ends with the process.
+  SkinRelease();
 }
 
 void EndProgram(int code) {

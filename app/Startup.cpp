@@ -4,7 +4,6 @@
 #include <commctrl.h>
 #include <objidl.h>  // PROPID, which the lean Windows headers leave out
 #include <gdiplus.h>
-#include <ole2.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,16 +11,21 @@
 #include "app/MainWindow.h"
 #include "app/ProgramExit.h"
 #include "skin/SkinAttach.h"
-#include "ui/Globals.h"
+#include "win/ComScope.h"
 #include "win/MessagePump.h"
 #include "win/RunDirectory.h"
 
+std::uintptr_t g_gdiplusToken1 = 0;
+std::uintptr_t g_gdiplusToken2 = 0;
+
 namespace {
 
-void InitialiseRuntime() {
+void RegisterControlClasses() {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
-  OleInitialize(nullptr);
+}
+
+void EnterRunDirectory() {
   const std::wstring runDirectory = RunDirectory();
   if (!runDirectory.empty()) SetCurrentDirectoryW(runDirectory.c_str());
 }
@@ -46,21 +50,28 @@ void StopGdiplus(std::uintptr_t& token) {
 
 void ExitRoutine() { ReleaseGlobals(); }
 
-// A start-up that cannot show its window gives back what it took.
+// A start-up that cannot show its window gives back what it took (OLE goes
+// with its guard, last).
 void ReleaseStartup() {
   StopGdiplus(g_gdiplusToken2);
   StopGdiplus(g_gdiplusToken1);
   ReleaseGlobals();
-  OleUninitialize();
 }
 
 }  // namespace
 
 int RunProgram(int showCommand) {
-  InitialiseRuntime();
+  RegisterControlClasses();
+  const win::OleScope ole;  // OLE for the main thread, as long as the program runs
+  EnterRunDirectory();
   SkinStartupCreate();
   std::atexit(ExitRoutine);
   SkinStartupLoad();  // a library that does not load leaves the windows unskinned
+  // GDI+ is started twice, each start-up with a token of its own, as the
+  // program always has: GDI+ counts its start-ups, so the second only raises
+  // the count, and each token is given back by a shutdown of its own. Nothing
+  // draws with GDI+ today (the picture is decoded by WIC); both are kept so
+  // that the process holds the same state whichever one a later use relies on.
   StartGdiplus(g_gdiplusToken1);
   StartGdiplus(g_gdiplusToken2);
 

@@ -16,16 +16,8 @@ prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 
-work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)
-python3 tools/site/site.py --port 0 --http-port 0 --ready-file "$work/ready.json" --cert-dir "$work" \
-  --pages "$pages" --packs 40 --page-bytes 30000 >"$work/site.out" 2>&1 &
-site_pid=$!
-cleanup() { kill "$site_pid" 2>/dev/null; wait "$site_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 1 100); do [ -f "$work/ready.json" ] && break; sleep 0.1; done
-port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https_port"])' "$work/ready.json")
-
-out=$(TUVALEN_TEST_SITE_HTTPS=127.0.0.1:$port ./tools/wine-run.sh "$prefix" "$build/bench/collect/bench_collect.exe" "$pages" "$rounds" | tr -d '\r')
+out=$(./tools/with-site.sh --pages "$pages" --page-bytes 30000 -- \
+  ./tools/wine-run.sh "$prefix" "$build/bench/collect/bench_collect.exe" "$pages" "$rounds" | tr -d '\r')
 echo "$pages catalogue pages of 40 packs (about 30 KiB each), $rounds rounds taking turns:"
 awk '
   /^fetch/   { fetch[++f] = $2 }

@@ -13,22 +13,17 @@ cd "$(dirname "$0")/.."
 build=${1:-build/win32}
 rounds=${ROUNDS:-3}
 pages=288
+# The whole benchmark runs inside the test site's lifetime.
+if [ -z "${TUVALEN_BENCH_SITE_UP:-}" ]; then
+  TUVALEN_BENCH_SITE_UP=1 exec ./tools/with-site.sh --pages $pages --page-bytes 30000 -- bench/webfetch.sh "$@"
+fi
+host=$TUVALEN_TEST_SITE_HTTPS
 
 cmake --build "$build" --target bench_webfetch bench_wininet_minimal >/dev/null
 WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
-
-work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)
-python3 tools/site/site.py --port 0 --http-port 0 --ready-file "$work/ready.json" --cert-dir "$work" \
-  --pages $pages --packs 40 --page-bytes 30000 >"$work/site.out" 2>&1 &
-site_pid=$!
-cleanup() { kill "$site_pid" 2>/dev/null; wait "$site_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 1 100); do [ -f "$work/ready.json" ] && break; sleep 0.1; done
-port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https_port"])' "$work/ready.json")
-host=127.0.0.1:$port
 
 wine_loop() {  # wine_loop PROGRAM -> "SECONDS BYTES"
   ./tools/wine-run.sh "$prefix" "$build/bench/webfetch/$1.exe" "$host" $pages | tr -d '\r'

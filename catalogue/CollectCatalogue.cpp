@@ -3,52 +3,33 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogue/CataloguePages.h"
 #include "catalogue/PageMatcher.h"
 #include "http/WebFetch.h"
+#include "site/SiteAddresses.h"
+#include "site/SitePatterns.h"
 #include "text/Text.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
 #include "ui/MainControls.h"
-#include "ui/SiteAddress.h"
 #include "win/StartThread.h"
-#include "win/UniqueHandle.h"
 
 namespace {
 
-// Drawing the list after every row costs far more than adding it, so rows
-// are added with drawing off and the list is drawn again at most every
-// REDRAW_DELAY_MS by a timer on the list itself (main thread only).
-constexpr UINT_PTR REDRAW_TIMER_ID = 0x7475;
-constexpr UINT REDRAW_DELAY_MS = 200;
-constexpr const wchar_t* REDRAW_PENDING = L"TuvalenRedrawPending";
-
-void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
-  KillTimer(list, id);
-  RemovePropW(list, REDRAW_PENDING);
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
-
 // On the main thread: each row's append, its four cells and its count in
-// g_rowBase together.
+// g_rowBase together, with the list's drawing held until the batch is in.
 void AppendPackRowsNow(const std::vector<PackRow>& packs) {
   HWND list = ui::Controls().超级列表框1;
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  controls::HoldListDrawing(list);
   for (const PackRow& pack : packs) {
     int row = controls::AppendRow(list, text::DecimalText(static_cast<std::int64_t>(g_rowBase) + 1));
     if (row < 0) break;
     controls::SetCellText(list, row, COLUMN_PACK_ID, pack.id);
     controls::SetCellText(list, row, COLUMN_PACK_NAME, pack.name);
-    controls::SetCellText(list, row, COLUMN_STATUS, "未下载");
+    controls::SetCellText(list, row, COLUMN_STATUS, STATUS_NOT_DOWNLOADED);
     g_rowBase += 1;
   }
-  if (!GetPropW(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
-    SetPropW(list, REDRAW_PENDING, reinterpret_cast<HANDLE>(1));
-  } else if (!GetPropW(list, REDRAW_PENDING)) {
-    RedrawList(list, WM_TIMER, REDRAW_TIMER_ID, 0);  // no timer to be had: draw now
-  }
+  controls::DrawListSoon(list);
 }
 
 // The status caption, written in its place among the run's other steps.
@@ -98,7 +79,7 @@ void RunCollection() {
   const std::int64_t first = ComboValue(c.组合框1);
   const std::int64_t count = last - first;
   {
-    PageMatcher matcher(PackLinkPattern(SITE_HOST));
+    PageMatcher matcher(PackLinkPattern(SITE_HOST), AppendPackRows);
     for (std::int64_t i = 1; i <= count; ++i) {
       // X is read again for every page: the user may change it during the run.
       const std::int64_t x = ComboValue(c.组合框1);
@@ -122,6 +103,6 @@ DWORD WINAPI CollectCatalogue(void*) {
 }
 
 void StartCollection() {
-  // Nobody waits for a run; its handle is not needed.
-  const win::KernelHandle run(StartThread(CollectCatalogue));
+  // Nobody waits for a run: its handle is closed at once.
+  StartThread(CollectCatalogue);
 }

@@ -17,8 +17,9 @@
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
+
+#include "catalogue/PageMatcher.h"
 
 // The collection run, as a thread routine; it takes no parameter. A run that
 // fails on an exception ends there (exit code 1) without its summary.
@@ -27,12 +28,8 @@ DWORD WINAPI CollectCatalogue(void* unused);
 // The collect button's handler: starts a run and returns at once.
 void StartCollection();
 
-struct PackRow {
-  std::string id;
-  std::string name;
-};
-
 // Queues one step for the main thread that appends a row for each pack in
-// order (number, id, name, "未下载") and counts them in g_rowBase; returns at
-// once. Callable from any thread.
+// order (number, id, name, STATUS_NOT_DOWNLOADED) and counts them in
+// g_rowBase; returns at once. Callable from any thread: the run's matcher
+// hands its rows here.
 void AppendPackRows(std::vector<PackRow> packs);

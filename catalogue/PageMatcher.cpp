@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/CollectCatalogue.h"
 #include "regex/RegexObject.h"
 #include "text/CodePage.h"
 #include "win/StartThread.h"
 
-PageMatcher::PageMatcher(std::string pattern) : pattern_(std::move(pattern)) {
-  thread_.reset(StartThread(Run, this));
+PageMatcher::PageMatcher(std::string pattern, PackRowSink sink)
+    : pattern_(std::move(pattern)), sink_(std::move(sink)) {
+  thread_ = StartThread(Run, this);
   if (!thread_) stopped_ = true;  // no thread to be had: pages are dropped, as unmatched
 }
 
@@ -52,7 +52,7 @@ void PageMatcher::MatchPages() {
     std::vector<PackRow> packs;
     for (int j = 1, n = regex.MatchCount(); j <= n; ++j)
       packs.push_back({regex.SubMatchText(j, 1), regex.SubMatchText(j, 2)});
-    AppendPackRows(std::move(packs));
+    sink_(std::move(packs));
   }
 }
 

@@ -7,18 +7,31 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "text/Text.h"
 #include "win/UniqueHandle.h"
 
+// A pack found on a catalogue page: group 1 and group 2 of one match.
+struct PackRow {
+  std::string id;
+  std::string name;
+};
+
+// Where a page's rows go once it is matched: called on the matching thread,
+// once per page (with no rows for a page without packs), in page order.
+using PackRowSink = std::function<void(std::vector<PackRow> rows)>;
+
 class PageMatcher {
  public:
   // Starts the matching thread; it builds one regular-expression object for
-  // the run and searches every page with `pattern`.
-  explicit PageMatcher(std::string pattern);
+  // the run, searches every page with `pattern` and hands each page's rows
+  // to `sink`.
+  PageMatcher(std::string pattern, PackRowSink sink);
   // Finishes: waits until every page handed over is matched.
   ~PageMatcher();
   PageMatcher(const PageMatcher&) = delete;
@@ -27,8 +40,8 @@ class PageMatcher {
   // Hands over a page's body, in page order. Waits while MAX_WAITING pages
   // wait already, so the run is never far ahead of the list.
   void Add(ByteSet body);
-  // Waits until every page handed over is matched and its rows queued for
-  // the list (AppendPackRows); afterwards nothing more is matched.
+  // Waits until every page handed over is matched and its rows handed to
+  // the sink; afterwards nothing more is matched.
   void Finish();
 
  private:
@@ -39,6 +52,7 @@ class PageMatcher {
   std::optional<ByteSet> Next();
 
   const std::string pattern_;
+  const PackRowSink sink_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<ByteSet> waiting_;

@@ -7,6 +7,8 @@
 # the system ANSI code page 1252 (Wine with en_US.UTF-8), optionally only the
 # cases of a GoogleTest filter and inside a wrapping command. It carries a
 # guard that fails the run unless GetACP() is really that code page.
+# Every run writes GoogleTest's XML report to gtest-reports/<CTest name>.xml in
+# the tree, from which ./test.sh names the cases that failed.
 function(tuvalen_test name)
   cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;WRAP;CP1252_WRAP" ${ARGN})
   if(T_CP1252 AND WIN32)
@@ -15,15 +17,22 @@ function(tuvalen_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TUVALEN_ROOT} ${TUVALEN_ROOT}/tests)
+  # Wine sees the root of the file system as drive Z:.
+  set(reports ${CMAKE_BINARY_DIR}/gtest-reports)
+  if(WIN32)
+    set(reports Z:${reports})
+  endif()
   set(site)
   if(T_SITE)
     # The program talks to its own test site, started around it.
     set(site ${TUVALEN_ROOT}/tools/with-site.sh)
-    add_test(NAME ${name} COMMAND ${T_WRAP} ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${T_WRAP} ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1
+                                  --gtest_output=xml:${reports}/${name}.xml)
   elseif(T_WRAP)
-    add_test(NAME ${name} COMMAND ${T_WRAP} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${T_WRAP} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1
+                                  --gtest_output=xml:${reports}/${name}.xml)
   else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}.xml)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(T_LABELS)
@@ -36,7 +45,8 @@ function(tuvalen_test name)
     endif()
     add_test(NAME ${name}_cp1252
              COMMAND ${T_CP1252_WRAP} ${site} env TUVALEN_WINE_LANG=en_US.UTF-8 TUVALEN_ANSI_CODE_PAGE=1252
-                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter}
+                     --gtest_output=xml:${reports}/${name}_cp1252.xml)
     set_tests_properties(${name}_cp1252 PROPERTIES TIMEOUT 600 LABELS "cp1252;${T_LABELS}")
   endif()
 endfunction()

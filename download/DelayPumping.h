@@ -18,7 +18,9 @@ bool DelayPumping(std::int32_t interval, std::int64_t unit = 0);
 namespace download {
 
 // The wait without a timer: MsgWaitForMultipleObjects with the time left as
-// its time-out. Exposed for tests.
+// its time-out. DelayPumping falls back on it only when no waitable timer
+// can be had, which a test cannot bring about: declared here so that tests
+// run this path directly.
 void DelayPumpingWithoutTimer(std::int32_t interval, std::int64_t unit);
 
 }  // namespace download

@@ -8,15 +8,6 @@
 #include "ui/ListColumns.h"
 #include "ui/MainControls.h"
 
-namespace {
-
-PackStart StartPack(HWND list, int row, PackTicket& ticket) {
-  return DownloadPack(controls::CellText(list, row, COLUMN_PACK_ID),
-                      controls::CellText(list, row, COLUMN_PACK_NAME) + ".rar", &ticket);
-}
-
-}  // namespace
-
 void DownloadAll() {
   const MainControls& c = ui::Controls();
   HWND list = c.超级列表框1;
@@ -26,22 +17,23 @@ void DownloadAll() {
     const int row = position - 1;
     controls::SetText(c.标签2, download::QueueCaption(position, count));
     g_currentRow = row;
-    controls::SetCellText(list, row, COLUMN_STATUS, "正在下载");
+    controls::SetCellText(list, row, COLUMN_STATUS, STATUS_DOWNLOADING);
     PackTicket ticket;
-    PackStart start = StartPack(list, row, ticket);
+    DownloadStart start = DownloadRowPack(list, row, &ticket);
     // Refused only because another transfer holds the downloader (a single
     // download or a second queue started from a handler run while waiting):
     // the pack starts once that transfer is over.
-    while (start == PackStart::BUSY) {
+    while (start == DownloadStart::BUSY) {
       DelayPumping(STATUS_POLL_MS);
       g_currentRow = row;
-      start = StartPack(list, row, ticket);
+      start = DownloadRowPack(list, row, &ticket);
     }
     // g_currentRow is read at each look: a single download chosen meanwhile
     // moves the wait to its row. A pack that did not start, or whose transfer
     // ended without completing, is given up and keeps its status.
-    while (start == PackStart::STARTED &&
-           controls::CellText(list, g_currentRow, COLUMN_STATUS) != "下载完成" && !PackTransferEnded(ticket))
+    while (start == DownloadStart::STARTED &&
+           controls::CellText(list, g_currentRow, COLUMN_STATUS) != STATUS_COMPLETE &&
+           !PackTransferEnded(ticket))
       DelayPumping(STATUS_POLL_MS);
     if (g_paused == 1)
       while (g_paused != 0) DelayPumping(PAUSE_POLL_MS);

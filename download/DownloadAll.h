@@ -1,8 +1,9 @@
 // "全部下载到目录": every listed pack in turn, on the main thread.
 //
 // The queue starts one pack, waits (pumping messages) until its row reads
-// "下载完成" or its transfer ended without completing or never started, holds
-// while the user has paused, and goes on with the next row after a short gap.
+// STATUS_COMPLETE or its transfer ended without completing or never
+// started, holds while the user has paused, and goes on with the next row
+// after a short gap.
 // A pack refused only because another transfer holds the downloader waits
 // (pumping) until that transfer is over, however it ended (completed, failed,
 // cancelled, or with a last report that threw: every ending frees its

@@ -4,9 +4,10 @@
 
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
-#include "filedl/FileDownloader.h"
 #include "text/CodePage.h"
+#include "ui/ControlAccess.h"
 #include "ui/Globals.h"
+#include "ui/ListColumns.h"
 #include "win/DirectoryExists.h"
 #include "win/RunDirectory.h"
 
@@ -14,8 +15,8 @@ std::wstring DownloadDirectory() {
   return RunDirectory() + L"\\" + text::GbkToWide(DOWNLOAD_DIR_NAME) + L"\\";
 }
 
-PackStart DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
-  if (DownloadRunning()) return PackStart::BUSY;
+DownloadStart DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
+  if (DownloadRunning()) return DownloadStart::BUSY;
   FileDownloader downloader;
   const std::wstring directory = DownloadDirectory();
   // Only the last level is made; whether that worked shows when the
@@ -23,13 +24,13 @@ PackStart DownloadPack(const std::string& packId, const std::string& fileName, P
   if (!DirectoryExists(directory)) CreateDirectoryW(directory.c_str(), nullptr);
   // The name comes from the site: one that leads out of the directory (or to
   // a device) is refused before anything is fetched or written.
-  if (!download::IsSafeFileName(fileName)) return PackStart::FAILED;
+  if (!download::IsSafeFileName(fileName)) return DownloadStart::FAILED;
 
   const std::string link = FindDownloadLink(packId);
   PackTicket bound;
   const ProgressCallback report = BindPackProgress(g_currentRow, bound);
   // Every binding belongs to a transfer that has not reported its end yet.
-  if (!report) return PackStart::BUSY;
+  if (!report) return DownloadStart::BUSY;
   // Given back unless the transfer starts, an exception included.
   struct Binding {
     const PackTicket& ticket;
@@ -38,11 +39,16 @@ PackStart DownloadPack(const std::string& packId, const std::string& fileName, P
       if (!kept) UnbindPackProgress(ticket);
     }
   } binding{bound};
-  const bool started = downloader.Download(report, link, directory + text::GbkToWide(fileName));
+  // A transfer begun meanwhile (by a handler run while the page was fetched)
+  // refuses this one only for now: BUSY.
+  const DownloadStart start = downloader.Download(report, link, directory + text::GbkToWide(fileName));
+  const bool started = start == DownloadStart::STARTED;
   if (ticket) *ticket = started ? bound : PackTicket{};
   binding.kept = started;
-  if (started) return PackStart::STARTED;
-  // A transfer begun meanwhile (by a handler run while the page was fetched)
-  // refused this one only for now.
-  return DownloadRunning() ? PackStart::BUSY : PackStart::FAILED;
+  return start;
+}
+
+DownloadStart DownloadRowPack(HWND list, int row, PackTicket* ticket) {
+  return DownloadPack(controls::CellText(list, row, COLUMN_PACK_ID),
+                      controls::CellText(list, row, COLUMN_PACK_NAME) + ARCHIVE_EXTENSION, ticket);
 }

@@ -3,10 +3,11 @@
 #include "download/PackTexts.h"
 #include "http/WebFetchWithin.h"
 #include "regex/RegexObject.h"
+#include "site/SiteAddresses.h"
+#include "site/SitePatterns.h"
 #include "text/CodePage.h"
 #include "ui/ControlAccess.h"
 #include "ui/MainControls.h"
-#include "ui/SiteAddress.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ namespace {
 constexpr std::uint32_t DETAIL_PAGE_LIMIT_MS = 30000;
 
 }  // namespace
-
-std::string DetailPageAddress(const std::string& packId) { return SiteAddress("/tubiao/" + packId + ".htm"); }
 
 std::string FindDownloadLink(const std::string& packId) {
   RegexObject regex;  // initialises COM on this thread first

@@ -3,14 +3,6 @@
 
 #include <string>
 
-// Link patterns, one per download line: group 1 captures the bare link and
-// the LINK_TAIL_BYTES bytes behind it.
-inline constexpr const char* TELECOM_LINK_PATTERN = "<a href='(.*?)电信下载</a>";
-inline constexpr const char* UNICOM_LINK_PATTERN = "<a href='(.*?)联通下载</a>";
-
-// "https://" + SITE_HOST + "/tubiao/" + packId + ".htm".
-std::string DetailPageAddress(const std::string& packId);
-
 // Fetches the detail page of `packId` and returns the archive link of the
 // line the radio buttons choose at this moment (telecom when 单选框电信 is
 // checked, unicom otherwise); empty when the page has none or did not come

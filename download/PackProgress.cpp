@@ -64,7 +64,7 @@ std::int32_t ReportPackProgress(int row, std::int32_t total, std::int32_t done, 
   HWND list = ui::Controls().超级列表框1;
   controls::SetCellText(list, row, COLUMN_STATUS, download::ProgressText(percent));
   if (download::IsCompletionReport(total, done, percent))
-    controls::SetCellText(list, row, COLUMN_STATUS, "下载完成");
+    controls::SetCellText(list, row, COLUMN_STATUS, STATUS_COMPLETE);
   return 1;
 }
 

@@ -20,8 +20,8 @@ struct PackTicket {
   std::uint32_t serial = 0;
 };
 
-// Writes one report into the status cell of `row`: "进度：" N "%" and, when
-// the transfer completed (total non-zero, percent 100), "下载完成". A failure
+// Writes one report into the status cell of `row`: its ProgressText and, when
+// the transfer completed (total non-zero, percent 100), STATUS_COMPLETE. A failure
 // report (total 0) never reads as complete, whatever its percent. Returns
 // non-zero: a download is never cancelled.
 std::int32_t ReportPackProgress(int row, std::int32_t total, std::int32_t done, std::int32_t percent,

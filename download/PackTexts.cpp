@@ -3,6 +3,7 @@
 #include <array>
 
 #include "text/Text.h"
+#include "ui/ListColumns.h"
 
 namespace download {
 
@@ -57,7 +58,9 @@ bool IsSafeFileName(std::string_view fileName) {
   return !IsDeviceName(fileName);
 }
 
-std::string ProgressText(std::int32_t percent) { return "进度：" + text::DecimalText(percent) + "%"; }
+std::string ProgressText(std::int32_t percent) {
+  return STATUS_PROGRESS_PREFIX + text::DecimalText(percent) + "%";
+}
 
 std::string QueueCaption(int position, int count) {
   return "全部下载" + text::DecimalText(position) + "/" + text::DecimalText(count);

@@ -25,7 +25,7 @@ std::string LinkFromCapture(std::string_view captured);
 // safe.
 bool IsSafeFileName(std::string_view fileName);
 
-// "进度：" N "%".
+// The status of a progress report: STATUS_PROGRESS_PREFIX, N, "%".
 std::string ProgressText(std::int32_t percent);
 
 // True for the report that ends a completed transfer: percent 100 with a

@@ -13,8 +13,7 @@ void DownloadSelectedPack() {
   // list view sees the press.
   int row = controls::SelectedRow(c.超级列表框1);
   if (row < 0) return;
-  controls::SetCellText(c.超级列表框1, row, COLUMN_STATUS, "正在下载");
+  controls::SetCellText(c.超级列表框1, row, COLUMN_STATUS, STATUS_DOWNLOADING);
   g_currentRow = row;
-  DownloadPack(controls::CellText(c.超级列表框1, row, COLUMN_PACK_ID),
-               controls::CellText(c.超级列表框1, row, COLUMN_PACK_NAME) + ".rar");
+  DownloadRowPack(c.超级列表框1, row);
 }

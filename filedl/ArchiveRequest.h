@@ -45,10 +45,10 @@ namespace filedl {
 
 struct OpenedRequest {
   // The sent request, hanging below `internet` (its connection is left open
-  // there and goes when that is closed); null when the URL is no http(s) URL,
-  // the request could not be sent (the server cannot be reached), or no
+  // there and goes when that is closed); empty when the URL is no http(s)
+  // URL, the request could not be sent (the server cannot be reached), or no
   // answer came within the limit.
-  HINTERNET request = nullptr;
+  win::InternetHandle request;
   // No answer within the limit: the opening thread still uses the internet
   // handle, which it has taken over (`internet` is empty then) and closes
   // when it ends.

@@ -1,37 +1,58 @@
-// The process-wide state of the one download that may run at a time. Download
-// fills it on the caller's thread; from the start of the transfer thread on
-// that thread owns it, until it resets g_downloadFile.
+// The one download that may run at a time in the process, and who owns what
+// it holds.
+//
+// The running flag is all that is shared. Download claims it before it
+// touches anything (another download answers BUSY meanwhile) and gathers
+// what the download holds in a DownloadState, each handle with its owner.
+// When the transfer thread starts it takes the state over whole; it ends
+// the state when the transfer ends, before its last report: the ".tmp" file
+// and the internet handle (with the connection and the request below it) are
+// closed, then the flag is given back, so whoever sees that report may start
+// the next download at once. A download that does not start ends its state
+// the same way on the caller's thread.
 #pragma once
 
 #include <windows.h>
 #include <wininet.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "filedl/FileDownloader.h"
+#include "filedl/ProgressCallback.h"
+#include "win/InternetHandle.h"
+#include "win/UniqueHandle.h"
 
-// The ".tmp" file; non-null from its opening until the download ends, and so
-// the flag that a download is running (read across threads, hence atomic).
-extern std::atomic<HANDLE> g_downloadFile;
-extern HINTERNET g_downloadInternet;   // from InternetOpenA; requests hang below it
-extern HINTERNET g_downloadRequest;    // the request whose body is read
-extern std::wstring g_downloadTarget;  // the final path of the file
-extern std::int32_t g_downloadLength;  // -1 while unknown; the total once the transfer runs
-extern ProgressCallback g_downloadCallback;
-// The last chunk percent that differed from the one before; kept across
-// downloads.
-extern std::int32_t g_lastPercent;
+// The process's claim on the running flag: taken, if it is free, when the
+// claim is made, and given back when the claim goes. Empty when another
+// download held the flag.
+class RunningClaim {
+ public:
+  RunningClaim();
+  ~RunningClaim();
+  RunningClaim(const RunningClaim&) = delete;
+  RunningClaim& operator=(const RunningClaim&) = delete;
+  explicit operator bool() const { return held_; }
 
-struct TransferStart {
-  std::int64_t resumeOffset = 0;
-  std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS;
+ private:
+  bool held_;
 };
 
-// The transfer thread; takes ownership of its heap-allocated TransferStart.
-DWORD WINAPI TransferWorker(LPVOID start);
+// What a running download holds. The members go in the reverse order of
+// their declaration: the file, the internet handle, then the claim.
+struct DownloadState {
+  RunningClaim claim;
+  win::InternetHandle internet;  // from InternetOpenA; the connection and the request hang below it
+  // The request whose body is read. It is closed with `internet` (the chunk
+  // reader may have closed it first, ReadWithTimeout.h), so it has no owner
+  // of its own.
+  HINTERNET request = nullptr;
+  win::KernelHandle file;                  // the ".tmp" file, written at its end
+  std::wstring target;                     // the final path of the file
+  std::int64_t resumeOffset = 0;           // the bytes the ".tmp" file held already
+  std::int32_t length = -1;                // the announced body length; the transfer adds the resume offset
+  std::int32_t chunkTimeLimitSeconds = 0;  // the limit of each chunk's read
+  ProgressCallback callback = nullptr;
+};
 
-// Closes the ".tmp" file and the internet handle (and the requests below it)
-// and marks that no download runs.
-void CloseDownload();
+// The transfer thread; takes ownership of its heap-allocated DownloadState.
+DWORD WINAPI TransferWorker(LPVOID state);

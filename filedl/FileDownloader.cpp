@@ -1,6 +1,7 @@
 #include "filedl/FileDownloader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -11,23 +12,46 @@
 #include "filedl/ReadWithTimeout.h"
 #include "text/CodePage.h"
 #include "text/Text.h"
-#include "win/InternetHandle.h"
 #include "win/RunDirectory.h"
 #include "win/StartThread.h"
 
-std::atomic<HANDLE> g_downloadFile{nullptr};
-HINTERNET g_downloadInternet = nullptr;
-HINTERNET g_downloadRequest = nullptr;
-std::wstring g_downloadTarget;
-std::int32_t g_downloadLength = -1;
-ProgressCallback g_downloadCallback = nullptr;
-std::int32_t g_lastPercent = 0;
-
 namespace {
+
+// The running flag (DownloadState.h): true from a claim until it goes.
+std::atomic<bool> g_downloadRunning{false};
 
 constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 constexpr DWORD OPEN_FLAGS =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
+
+// The internet handle every request of the download hangs below, opened the
+// way the system's connection settings ask for.
+win::InternetHandle OpenInternet() {
+  DWORD connection = 0;
+  InternetGetConnectedState(&connection, 0);
+  const std::string agent = "Agent" + text::DecimalText(static_cast<std::int64_t>(GetTickCount64()));
+  const DWORD access = (connection & INTERNET_CONNECTION_PROXY)
+                           ? INTERNET_OPEN_TYPE_PRECONFIG
+                           : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
+  return win::InternetHandle(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
+}
+
+// The ".tmp" file beside `target`, opened for writing alone: emptied, or with
+// `resume` kept (made when missing) with its length in `offset` and the write
+// position at its end. Empty when it cannot be opened.
+win::KernelHandle OpenTemporaryFile(const std::wstring& target, bool resume, std::int64_t& offset) {
+  const std::wstring temporary = filedl::TemporaryPathOf(target);
+  win::KernelHandle file(
+      win::OwnFile(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                               resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  offset = 0;
+  if (!file || !resume) return file;
+  LARGE_INTEGER size{};
+  const LARGE_INTEGER end{};
+  if (!GetFileSizeEx(file.get(), &size) || !SetFilePointerEx(file.get(), end, nullptr, FILE_END)) return {};
+  offset = size.QuadPart;
+  return file;
+}
 
 // The length the answer announces, read as text: the number form of the
 // query is 32 bits wide and would wrap (or clamp) a larger length.
@@ -53,122 +77,118 @@ bool AnswersInNoCoding(HINTERNET request) {
   }
 }
 
+// The answer that announced a length, and its request.
+struct Answer {
+  win::InternetHandle request;
+  std::uint64_t length = 0;
+  DWORD status = 0;
+};
+
 // Opens the URL until an answer announces its length, at most `attempts`
 // times; a failing open ends the attempts at once, and so does an answer that
 // does not come within `answerLimitMs` of the first request (all attempts
 // together) or an answer in a content coding (it would come so again). An
 // answer with an error status (400 and above) is no archive and counts as one
-// without a length. Leaves the request in g_downloadRequest.
-std::optional<std::uint64_t> ObtainLength(win::InternetHandle& internet, const std::string& url,
-                                          const std::string& headers, std::int32_t attempts,
-                                          DWORD receiveTimeoutMs, DWORD answerLimitMs, DWORD& status) {
+// without a length.
+std::optional<Answer> ObtainLength(win::InternetHandle& internet, const std::string& url,
+                                   const std::string& headers, std::int32_t attempts, DWORD receiveTimeoutMs,
+                                   DWORD answerLimitMs) {
   const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
     const ULONGLONG now = GetTickCount64();
     if (attempt > 0 && now >= deadline) return std::nullopt;
-    win::InternetHandle request(
-        filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs,
-                                   static_cast<DWORD>(deadline > now ? deadline - now : 0))
-            .request);
-    if (!request) return std::nullopt;
-    status = 0;
-    DWORD size = sizeof status;
-    HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
-    if (status >= HTTP_STATUS_BAD_REQUEST) continue;
-    if (!AnswersInNoCoding(request.get())) return std::nullopt;
-    if (const auto length = AnnouncedLength(request.get())) {
-      g_downloadRequest = request.release();
-      return length;
+    Answer answer;
+    answer.request = filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs,
+                                                static_cast<DWORD>(deadline > now ? deadline - now : 0))
+                         .request;
+    if (!answer.request) return std::nullopt;
+    DWORD size = sizeof answer.status;
+    HttpQueryInfoA(answer.request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &answer.status,
+                   &size, nullptr);
+    if (answer.status >= HTTP_STATUS_BAD_REQUEST) continue;
+    if (!AnswersInNoCoding(answer.request.get())) return std::nullopt;
+    if (const auto length = AnnouncedLength(answer.request.get())) {
+      answer.length = *length;
+      return answer;
     }
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-bool FileDownloader::Download(ProgressCallback callback, const std::string& url, const std::string& path,
-                              std::int32_t attempts, bool resume, std::int32_t chunkTimeLimitSeconds) {
-  return Download(callback, url, text::GbkToWide(path), attempts, resume, chunkTimeLimitSeconds);
-}
-
-bool FileDownloader::Download(ProgressCallback callback, const std::string& url, const std::wstring& path,
-                              std::int32_t attempts, bool resume, std::int32_t chunkTimeLimitSeconds) {
-  if (g_downloadFile.load() != nullptr) return false;
-
-  DWORD connection = 0;
-  InternetGetConnectedState(&connection, 0);
-  const std::string agent = "Agent" + text::DecimalText(static_cast<std::int64_t>(GetTickCount64()));
-  const DWORD access = (connection & INTERNET_CONNECTION_PROXY)
-                           ? INTERNET_OPEN_TYPE_PRECONFIG
-                           : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
-  win::InternetHandle internet(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
-  if (!internet) return false;
-
-  g_downloadTarget =
-      filedl::CompleteTargetPath(path, text::GbkToWide(filedl::UrlLastSegment(url)), RunDirectory());
-  const std::wstring temporary = filedl::TemporaryPathOf(g_downloadTarget);
-  win::KernelHandle file(
-      win::OwnFile(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                               resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
-  if (!file) return false;
-  LARGE_INTEGER offset{};
-  if (resume) {
-    LARGE_INTEGER end{};
-    if (!GetFileSizeEx(file.get(), &offset) || !SetFilePointerEx(file.get(), end, nullptr, FILE_END))
-      return false;
-  }
-  g_downloadFile = file.get();
-  // Until the transfer thread takes the download over, the running flag goes
-  // with this call, however it ends (an exception included).
-  struct RunningFlag {
-    bool handedOver = false;
-    ~RunningFlag() {
-      if (!handedOver) g_downloadFile = nullptr;
-    }
-  } running;
-
-  DWORD status = 0;
-  const std::string headers = filedl::RequestHeaders(resume, offset.QuadPart);
-  g_downloadLength = -1;
+// Asks for the body and fits the ".tmp" file to the answer: the request and
+// the length go into `download`. False when the download cannot go on.
+bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t attempts, bool resume) {
+  const std::string headers = filedl::RequestHeaders(resume, download.resumeOffset);
   // A chunk that does not arrive within its limit ends the read by itself;
   // the answer is awaited no longer than a chunk, at most 30 s.
-  const DWORD chunkLimitMs = filedl::LimitInMilliseconds(chunkTimeLimitSeconds);
-  const auto length =
-      ObtainLength(internet, url, headers, attempts < 1 ? DEFAULT_ATTEMPTS : attempts, chunkLimitMs,
-                   std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS)), status);
+  const DWORD chunkLimitMs = filedl::LimitInMilliseconds(download.chunkTimeLimitSeconds);
+  std::optional<Answer> answer =
+      ObtainLength(download.internet, url, headers, attempts, chunkLimitMs,
+                   std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS)));
+  if (!answer) return false;
   // The server ignored the range and sends the whole file: appending it would
   // corrupt the file, so it starts over.
-  const bool startOver = offset.QuadPart > 0 && status == HTTP_STATUS_OK;
+  const bool startOver = download.resumeOffset > 0 && answer->status == HTTP_STATUS_OK;
   // A file the counters cannot hold is refused like an answer without a
   // length: with a wrapped total a short body would pass as complete.
-  if (!length || !filedl::FitsDownloadCounters(*length, startOver ? 0 : offset.QuadPart)) return false;
-  g_downloadLength = static_cast<std::int32_t>(*length);
+  if (!filedl::FitsDownloadCounters(answer->length, startOver ? 0 : download.resumeOffset)) return false;
   if (startOver) {
     const LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) return false;
-    offset.QuadPart = 0;
+    if (!SetFilePointerEx(download.file.get(), start, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(download.file.get()))
+      return false;
+    download.resumeOffset = 0;
   }
-
-  g_downloadCallback = callback;
-  g_downloadInternet = internet.release();
-  file.release();
-  auto start = std::make_unique<TransferStart>(TransferStart{offset.QuadPart, chunkTimeLimitSeconds});
-  const win::KernelHandle thread(StartThread(TransferWorker, start.get()));
-  if (!thread) {
-    CloseDownload();
-    return false;
-  }
-  static_cast<void>(start.release());  // the transfer thread owns it now
-  running.handedOver = true;
+  download.length = static_cast<std::int32_t>(answer->length);
+  download.request = answer->request.release();  // closed with the internet handle from now on
   return true;
 }
 
-void CloseDownload() {
-  CloseHandle(g_downloadFile.load());
-  InternetCloseHandle(g_downloadInternet);
-  g_downloadFile = nullptr;
+// Hands the download to a new transfer thread; false when no thread could be
+// made (the download is then still the caller's to end).
+bool StartTransfer(std::unique_ptr<DownloadState>& download) {
+  const win::KernelHandle thread = StartThread(TransferWorker, download.get());
+  if (!thread) return false;
+  static_cast<void>(download.release());  // the transfer thread owns it now
+  return true;
 }
 
-bool DownloadRunning() { return g_downloadFile.load() != nullptr; }
+}  // namespace
 
-void ReleaseDownloadTarget() { std::wstring().swap(g_downloadTarget); }
+RunningClaim::RunningClaim() {
+  bool idle = false;
+  held_ = g_downloadRunning.compare_exchange_strong(idle, true);
+}
+
+RunningClaim::~RunningClaim() {
+  if (held_) g_downloadRunning = false;
+}
+
+DownloadStart FileDownloader::Download(ProgressCallback callback, const std::string& url,
+                                       const std::string& path, std::int32_t attempts, bool resume,
+                                       std::int32_t chunkTimeLimitSeconds) {
+  return Download(callback, url, text::GbkToWide(path), attempts, resume, chunkTimeLimitSeconds);
+}
+
+DownloadStart FileDownloader::Download(ProgressCallback callback, const std::string& url,
+                                       const std::wstring& path, std::int32_t attempts, bool resume,
+                                       std::int32_t chunkTimeLimitSeconds) {
+  // However this call ends before the transfer thread takes the download
+  // over (an exception included), what it holds is closed and the flag given
+  // back with it.
+  auto download = std::make_unique<DownloadState>();
+  if (!download->claim) return DownloadStart::BUSY;
+  download->internet = OpenInternet();
+  if (!download->internet) return DownloadStart::FAILED;
+  download->target =
+      filedl::CompleteTargetPath(path, text::GbkToWide(filedl::UrlLastSegment(url)), RunDirectory());
+  download->file = OpenTemporaryFile(download->target, resume, download->resumeOffset);
+  if (!download->file) return DownloadStart::FAILED;
+  download->chunkTimeLimitSeconds = chunkTimeLimitSeconds;
+  if (!ObtainBody(*download, url, attempts < 1 ? DEFAULT_ATTEMPTS : attempts, resume))
+    return DownloadStart::FAILED;
+  download->callback = callback;
+  return StartTransfer(download) ? DownloadStart::STARTED : DownloadStart::FAILED;
+}
+
+bool DownloadRunning() { return g_downloadRunning.load(); }

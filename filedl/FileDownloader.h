@@ -9,24 +9,14 @@
 // request invites no content coding, and an answer in one is no archive. The
 // finished file goes into place by a rename in its own folder, replacing an
 // archive of the same name only whole. One download runs at a time in the
-// whole process (its state is process-wide, see DownloadState.h). The object
-// holds nothing a download uses: it may be destroyed as soon as Download
-// returns.
+// whole process (see DownloadState.h). The object holds nothing a download
+// uses: it may be destroyed as soon as Download returns.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Progress report, called on the transfer thread (default calling convention):
-//   total   - length of the whole file, counting a resume offset; 0 in the
-//             failure report
-//   done    - bytes of the file present, counting a resume offset
-//   percent - done × 100 ÷ total, truncated; 100 only in the completion report
-//   speed   - KiB per second received by this transfer
-// Returning 0 from a progress report cancels the download; the result of the
-// completion and failure reports is ignored.
-using ProgressCallback = std::int32_t (*)(std::int32_t total, std::int32_t done, std::int32_t percent,
-                                          std::int32_t speed);
+#include "filedl/ProgressCallback.h"
 
 inline constexpr std::int32_t CHUNK_BYTES = 16384;
 // 3000 seconds, fifty minutes, for each chunk.
@@ -35,6 +25,13 @@ inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
 // headers), all attempts together; never longer than a chunk's limit.
 inline constexpr std::int32_t ANSWER_TIME_LIMIT_SECONDS = 30;
 
+// What Download answers.
+enum class DownloadStart {
+  STARTED,  // the transfer thread runs; every further outcome comes through the callback
+  BUSY,     // refused at once: another download runs (DownloadRunning); worth asking again
+  FAILED,   // did not start, for any other reason (see Download); nothing is reported
+};
+
 class FileDownloader {
  public:
   // Starts downloading `url`. `path` is completed as follows: empty - the
@@ -42,34 +39,32 @@ class FileDownloader {
   // program's directory; ending in a backslash - the URL's last segment in
   // that directory; anything else - as it is. `attempts` (less than 1: 5) is
   // how many times the URL is opened to learn the body length. `resume`
-  // continues from the length of an existing ".tmp" file. Only tests change
-  // the time limit of a chunk (and with a short one, the answer's limit).
-  // True when the transfer thread was started (every further outcome comes
-  // through the callback); false when the download did not start, without
-  // any report: another download is running, the server cannot be reached or
-  // gave no answer within the answer's limit (neither is asked again), the
-  // ".tmp" file cannot be opened, no length or an error status (400 and
-  // above) came back, the answer is in a content coding (gzip, deflate, ...:
-  // not asked again), or the length with the resume offset is beyond
-  // 2^31 - 1 bytes. Each request is sent with a receive timeout of the
-  // chunk's time limit, so a read that stalls ends by itself.
+  // continues from the length of an existing ".tmp" file.
+  // Only tests pass `chunkTimeLimitSeconds` (the program keeps the default): a stall then fails in seconds.
+  // STARTED when the transfer thread was started; BUSY when another download
+  // runs; FAILED when the download did not start for another reason, without
+  // any report: the server cannot be reached or gave no answer within the
+  // answer's limit (neither is asked again), the ".tmp" file cannot be
+  // opened, no length or an error status (400 and above) came back, the
+  // answer is in a content coding (gzip, deflate, ...: not asked again), or
+  // the length with the resume offset is beyond 2^31 - 1 bytes. Each request
+  // is sent with a receive timeout of the chunk's time limit, so a read that
+  // stalls ends by itself.
   // The transfer ends in a failure report (total 0) when the body is shorter
   // than announced or the file cannot be put in place (it then stays as
   // ".tmp", and an archive of the same name stays as it was).
-  bool Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
-                std::int32_t attempts = 0, bool resume = false,
-                std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
+  DownloadStart Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
+                         std::int32_t attempts = 0, bool resume = false,
+                         std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
   // The same with the path in UTF-16, as Windows takes it (the GBK text
   // `path` above is converted to this): for a path that holds a folder whose
   // name GBK cannot spell, such as a run directory kept wide.
-  bool Download(ProgressCallback callback, const std::string& url, const std::wstring& path,
-                std::int32_t attempts = 0, bool resume = false,
-                std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
+  DownloadStart Download(ProgressCallback callback, const std::string& url, const std::wstring& path,
+                         std::int32_t attempts = 0, bool resume = false,
+                         std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
 };
 
-// True while a download holds the process-wide state, from the opening of its
-// ".tmp" file until it ends: Download refuses every other one meanwhile.
+// True while a download runs, from the start of Download until the download
+// has closed its files and handles (before its last report): Download
+// answers BUSY meanwhile.
 bool DownloadRunning();
-
-// Frees the remembered target path; for the program's exit routine.
-void ReleaseDownloadTarget();

@@ -25,7 +25,7 @@ struct ReadRequest {
 };
 
 // The record's bytes; `tag` is written as given (the reader refuses any other
-// than READ_REQUEST_TAG).
+// than READ_REQUEST_TAG; only tests write another, to show that refusal).
 std::vector<unsigned char> EncodeReadRequest(const ReadRequest& request,
                                              std::string_view tag = READ_REQUEST_TAG);
 

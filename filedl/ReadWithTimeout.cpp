@@ -132,7 +132,7 @@ bool ReadWithTimeout(HINTERNET request, void* buffer, std::int32_t capacity, std
   record.bytesRead = reinterpret_cast<std::uintptr_t>(&staging->bytesRead);
   ComPtr<IStream> stream = WriteReadRequest(record);
   if (!stream) return false;
-  win::KernelHandle reader(StartThread(ReaderThread, stream.Get()));
+  const win::KernelHandle reader = StartThread(ReaderThread, stream.Get());
   if (!reader) return false;
   static_cast<void>(stream.Detach());  // the reader owns it now
 

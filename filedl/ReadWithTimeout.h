@@ -39,10 +39,12 @@ DWORD LimitInMilliseconds(std::int32_t seconds);
 // The reader's thread routine. Its parameter is a reference to an IStream
 // holding the record, which it takes over and releases once read (hand it
 // over with ComPtr::Detach). Exit code 1 when InternetReadFile succeeded, 0
-// when it failed or the record was refused.
+// when it failed or the record was refused. Declared here, with
+// WriteReadRequest, so a test can hand it records the reader must refuse.
 DWORD WINAPI ReaderThread(LPVOID stream);
 
 // A new in-memory stream holding the record with the given tag; empty when
-// the stream cannot be made.
+// the stream cannot be made. The program writes the default tag; another one
+// is for tests only, to show that the reader refuses it.
 Microsoft::WRL::ComPtr<IStream> WriteReadRequest(const filedl::ReadRequest& request,
                                                  std::string_view tag = filedl::READ_REQUEST_TAG);

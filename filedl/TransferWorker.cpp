@@ -2,37 +2,43 @@
 // limit, appends the chunks to the ".tmp" file, reports each new whole
 // percent and at the end renames the file to its target name.
 //
-// It owns the process-wide download state from its start until it resets
-// g_downloadFile. What it still needs after that moment (the target, the
-// callback, the total) it keeps in copies of its own, because a new download
-// may begin as soon as the flag is reset.
+// It owns the download's state (DownloadState.h) from its start until it
+// ends it, before its last report. What it still needs after that moment
+// (the target, the callback, the total) it keeps apart, because a new
+// download may begin as soon as the state has ended.
 //
 // No exception leaves the thread (a progress callback may throw, a buffer may
-// not be had): the transfer then ends as a failed one, with the download
-// closed and the failure report made if no ending was reported yet.
+// not be had): the transfer then ends as a failed one, with the state ended
+// and the failure report made if no ending was reported yet.
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
+#include "filedl/FileDownloader.h"
 #include "filedl/ReadWithTimeout.h"
 #include "win/MessagePump.h"
 
 namespace {
 
+// The last chunk percent that differed from the one before, kept across
+// downloads; only the transfer thread of the running download touches it.
+std::int32_t g_lastPercent = 0;
+
 class Transfer {
  public:
-  explicit Transfer(const TransferStart& start)
-      : offset_(start.resumeOffset),
-        timeLimitSeconds_(start.chunkTimeLimitSeconds),
-        total_(g_downloadLength += static_cast<std::int32_t>(start.resumeOffset)),
-        callback_(g_downloadCallback),
-        target_(g_downloadTarget),
-        file_(g_downloadFile.load()),
-        request_(g_downloadRequest),
-        startMs_(GetTickCount64()) {}
+  explicit Transfer(std::unique_ptr<DownloadState> download) noexcept
+      : offset_(download->resumeOffset),
+        timeLimitSeconds_(download->chunkTimeLimitSeconds),
+        total_(download->length += static_cast<std::int32_t>(download->resumeOffset)),
+        callback_(download->callback),
+        target_(std::move(download->target)),
+        file_(download->file.get()),
+        request_(download->request),
+        startMs_(GetTickCount64()),
+        download_(std::move(download)) {}
 
   void Run() {
     std::vector<unsigned char> buffer(CHUNK_BYTES);
@@ -102,52 +108,38 @@ class Transfer {
     ReportEnd(total_, 100);
   }
 
-  const std::int64_t offset_;
-  const std::int32_t timeLimitSeconds_;
-  const std::int64_t total_;
-  const ProgressCallback callback_;
-  const std::wstring target_;
-  const HANDLE file_;
-  const HINTERNET request_;
-  const std::uint64_t startMs_;
-  std::int64_t received_ = 0;  // bytes read by this transfer
-  bool closed_ = false;        // the download state is given back
-  bool ended_ = false;         // the ending was reported (or the callback cancelled)
-
-  void Close() noexcept {
-    if (closed_) return;
-    closed_ = true;
-    CloseDownload();
-  }
+  // Ends the state: the file and the internet handle closed, the running
+  // flag given back.
+  void Close() noexcept { download_.reset(); }
 
   // Marked before the call: the callback is told of the ending once.
   void ReportEnd(std::int64_t total, std::int32_t percent) {
     ended_ = true;
     Report(total, percent);
   }
+
+  const std::int64_t offset_;
+  const std::int32_t timeLimitSeconds_;
+  const std::int64_t total_;
+  const ProgressCallback callback_;
+  const std::wstring target_;
+  const HANDLE file_;        // the state's, while it lasts
+  const HINTERNET request_;  // the state's, while it lasts
+  const std::uint64_t startMs_;
+  std::unique_ptr<DownloadState> download_;  // empty once ended
+  std::int64_t received_ = 0;                // bytes read by this transfer
+  bool ended_ = false;                       // the ending was reported (or the callback cancelled)
 };
 
 }  // namespace
 
-DWORD WINAPI TransferWorker(LPVOID parameter) {
-  const std::unique_ptr<TransferStart> start(static_cast<TransferStart*>(parameter));
-  std::optional<Transfer> transfer;
+DWORD WINAPI TransferWorker(LPVOID download) {
+  Transfer transfer(std::unique_ptr<DownloadState>(static_cast<DownloadState*>(download)));
   try {
-    transfer.emplace(*start);
-    transfer->Run();
+    transfer.Run();
     return 0;
   } catch (...) {
   }
-  if (transfer) {
-    transfer->Abandon();
-    return 1;
-  }
-  // Not even begun: the state is still this thread's to give back.
-  const ProgressCallback callback = g_downloadCallback;
-  CloseDownload();
-  try {
-    callback(0, static_cast<std::int32_t>(start->resumeOffset), 0, 0);
-  } catch (...) {
-  }
+  transfer.Abandon();
   return 1;
 }

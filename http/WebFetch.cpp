@@ -73,7 +73,9 @@ bool Exchange(const std::string& url, const WebFetchOptions& options, const WinI
               Response& response) {
   std::string headers = options.extraHeaders;
   if (options.normaliseHeaders) headers = NormaliseHeaderNames(headers);
-  const std::int32_t method = (options.method < 0 || options.method > 7) ? METHOD_GET : options.method;
+  const std::int32_t method = (options.method < 0 || static_cast<std::size_t>(options.method) >= VERBS.size())
+                                  ? METHOD_GET
+                                  : options.method;
   const bool secure = text::Lower(text::Left(url, 8)) == "https://";
   const std::string agent = PickUserAgent(headers);
 

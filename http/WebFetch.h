@@ -45,3 +45,8 @@ struct WebFetchOptions {
 
 // The complete response body; empty when nothing was read.
 ByteSet WebFetch(const std::string& url, const WebFetchOptions& options = {});
+
+// The same through the given table of WinINet functions (http/WinInetApi.h):
+// the one above passes the system's, a test one that records every call.
+struct WinInetApi;
+ByteSet WebFetch(const std::string& url, const WebFetchOptions& options, const WinInetApi& api);

@@ -38,7 +38,7 @@ ByteSet WebFetchWithin(const std::string& url, std::uint32_t limitMs) {
   fetch->url = url;
   if (!fetch->fetched) return {};
   auto forThread = std::make_unique<std::shared_ptr<Fetch>>(fetch);
-  const win::KernelHandle thread(StartThread(FetchOnItsThread, forThread.get()));
+  const win::KernelHandle thread = StartThread(FetchOnItsThread, forThread.get());
   if (!thread) return {};
   static_cast<void>(forThread.release());  // the fetching thread owns its share now
   if (WaitForSingleObject(fetch->fetched.get(), limitMs) != WAIT_OBJECT_0) return {};

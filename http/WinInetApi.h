@@ -6,9 +6,6 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <string>
-
-#include "http/WebFetch.h"
 #include "win/UniqueHandle.h"
 
 struct WinInetApi {
@@ -43,6 +40,3 @@ using WinInetHandle = win::UniqueHandle<HINTERNET, CloseThroughTable>;
 // process (wininet.dll stays loaded); nullptr when the library or one of the
 // functions is missing.
 const WinInetApi* SystemWinInet();
-
-// WebFetch through the given table.
-ByteSet WebFetch(const std::string& url, const WebFetchOptions& options, const WinInetApi& api);

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# with-site.sh COMMAND...
+# with-site.sh [SITE-OPTION... --] COMMAND...
 # Starts the test site on free loopback ports, runs COMMAND with the site's
 # address in its environment, then stops the site (by its process id).
 #   TUVALEN_TEST_SITE_HTTPS   127.0.0.1:PORT of the HTTPS pages
 #   TUVALEN_TEST_SITE_HTTP    127.0.0.1:PORT of the plain-HTTP archives
+# The site serves 288 catalogue pages of 40 packs; options before a "--" go
+# to tools/site/site.py after those and so win (--pages N, --page-bytes N,
+# ...).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+site_options=()
+case ${1:-} in
+  --*)
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+      site_options+=("$1")
+      shift
+    done
+    shift  # the "--"
+    ;;
+esac
 work=$(mktemp -d /tmp/tuvalen-site.XXXXXX)
 python3 "$here/site/site.py" --port 0 --http-port 0 --ready-file "$work/ready.json" \
-  --cert-dir "$work" --pages 288 --packs 40 >"$work/site.out" 2>&1 &
+  --cert-dir "$work" --pages 288 --packs 40 "${site_options[@]}" >"$work/site.out" 2>&1 &
 site_pid=$!
 cleanup() { kill "$site_pid" 2>/dev/null; wait "$site_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT

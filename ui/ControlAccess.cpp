@@ -8,6 +8,21 @@
 
 namespace controls {
 
+namespace {
+
+constexpr UINT_PTR REDRAW_TIMER_ID = 0x7475;
+// Set on the list while its timer is due.
+constexpr const wchar_t* REDRAW_PENDING = L"TuvalenRedrawPending";
+
+void CALLBACK RedrawList(HWND list, UINT, UINT_PTR id, DWORD) {
+  KillTimer(list, id);
+  RemovePropW(list, REDRAW_PENDING);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+}  // namespace
+
 std::string Text(HWND control) {
   int length = static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
   if (length <= 0) return {};
@@ -65,6 +80,16 @@ void SetCellText(HWND list, int row, int column, std::string_view text) {
   item.iSubItem = column;
   item.pszText = wide.data();
   SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void HoldListDrawing(HWND list) { SendMessageW(list, WM_SETREDRAW, FALSE, 0); }
+
+void DrawListSoon(HWND list) {
+  if (!GetPropW(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
+    SetPropW(list, REDRAW_PENDING, reinterpret_cast<HANDLE>(1));
+  } else if (!GetPropW(list, REDRAW_PENDING)) {
+    RedrawList(list, WM_TIMER, REDRAW_TIMER_ID, 0);  // no timer to be had: draw now
+  }
 }
 
 }  // namespace controls

@@ -28,6 +28,15 @@ int AppendRow(HWND list, std::string_view firstCell);
 std::string CellText(HWND list, int row, int column);
 void SetCellText(HWND list, int row, int column, std::string_view text);
 
+// Rows added in a batch: drawing the list after every row costs far more
+// than adding it. HoldListDrawing turns the list's drawing off;
+// DrawListSoon has it turned on and the list drawn once, at most
+// REDRAW_DELAY_MS later, however many batches come meanwhile (by a timer on
+// the list; at once when no timer can be had). Main thread only.
+inline constexpr UINT REDRAW_DELAY_MS = 200;
+void HoldListDrawing(HWND list);
+void DrawListSoon(HWND list);
+
 // Steps of several control calls go to the main thread through one queue
 // (MainThreadQueue.cpp), which the main thread runs in the order they were
 // queued. The main window (as registered in MainControls.h) is woken for them

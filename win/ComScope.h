@@ -1,25 +1,31 @@
-// COM for the calling thread for as long as the owner lives: CoInitialize
-// (a single-threaded apartment) on construction, and its balance on
-// destruction only when that call counted (S_OK or S_FALSE). A thread that
-// already sits in the multithreaded apartment (RPC_E_CHANGED_MODE) can use
-// COM all the same, but its state is left alone.
+// COM (or OLE) for the calling thread for as long as the owner lives:
+// CoInitialize (a single-threaded apartment) or OleInitialize on
+// construction, and its balance on destruction only when that call counted
+// (S_OK or S_FALSE). A thread that already sits in the multithreaded
+// apartment (RPC_E_CHANGED_MODE) can use COM all the same, but its state is
+// left alone.
 #pragma once
 
 #include <objbase.h>
+#include <ole2.h>
 
 namespace win {
 
-class ComScope {
+template <auto Initialize, auto Uninitialize>
+class InitializedScope {
  public:
-  ComScope() : result_(CoInitialize(nullptr)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
+  InitializedScope() : result_(Initialize(nullptr)) {}
+  ~InitializedScope() {
+    if (SUCCEEDED(result_)) Uninitialize();
   }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
+  InitializedScope(const InitializedScope&) = delete;
+  InitializedScope& operator=(const InitializedScope&) = delete;
 
  private:
   HRESULT result_;
 };
+
+using ComScope = InitializedScope<CoInitialize, CoUninitialize>;
+using OleScope = InitializedScope<OleInitialize, OleUninitialize>;
 
 }  // namespace win

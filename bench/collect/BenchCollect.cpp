@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "catalogue/CataloguePages.h"
 #include "catalogue/CollectCatalogue.h"
 #include "http/WebFetch.h"
+#include "site/SiteAddresses.h"
 #include "text/Text.h"
 #include "ui/ControlAccess.h"
-#include "ui/SiteAddress.h"
 
 namespace {
 

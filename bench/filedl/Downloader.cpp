@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  if (!FileDownloader().Download(OnProgress, argv[1], argv[2])) return 1;
+  if (FileDownloader().Download(OnProgress, argv[1], argv[2]) != DownloadStart::STARTED) return 1;
   if (WaitForSingleObject(g_ended, 1800 * 1000) != WAIT_OBJECT_0) return 1;
   QueryPerformanceCounter(&end);
   const auto ms = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;

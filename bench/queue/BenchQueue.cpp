@@ -20,6 +20,7 @@
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
 #include "ui/ControlAccess.h"
+#include "ui/ListColumns.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ std::vector<Write> g_writes;
 LRESULT CALLBACK Recorder(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   if (message == LVM_SETITEMTEXTW) {
     const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-    if (item->iSubItem == 3) g_writes.push_back({static_cast<int>(wParam), item->pszText, GetTickCount64()});
+    if (item->iSubItem == COLUMN_STATUS)
+      g_writes.push_back({static_cast<int>(wParam), item->pszText, GetTickCount64()});
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }
@@ -48,10 +50,10 @@ void FillRows(int count) {
   HWND list = ui::Controls().超级列表框1;
   for (int i = 0; i < count; ++i) {
     const int row = controls::AppendEmptyRow(list);
-    controls::SetCellText(list, row, 0, std::to_string(row + 1));
-    controls::SetCellText(list, row, 1, std::to_string(5001 + i));
-    controls::SetCellText(list, row, 2, "bench" + std::to_string(5001 + i));
-    controls::SetCellText(list, row, 3, "未下载");
+    controls::SetCellText(list, row, COLUMN_NUMBER, std::to_string(row + 1));
+    controls::SetCellText(list, row, COLUMN_PACK_ID, std::to_string(5001 + i));
+    controls::SetCellText(list, row, COLUMN_PACK_NAME, "bench" + std::to_string(5001 + i));
+    controls::SetCellText(list, row, COLUMN_STATUS, STATUS_NOT_DOWNLOADED);
   }
 }
 
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   int completed = 0;
   ULONGLONG idle = 0;
   for (int row = 0; row < count; ++row) {
-    if (controls::CellText(list, row, 3) == "下载完成") ++completed;
+    if (controls::CellText(list, row, COLUMN_STATUS) == STATUS_COMPLETE) ++completed;
     if (row + 1 < count && TickOf(row, L"下载完成") && TickOf(row + 1, L"正在下载"))
       idle += TickOf(row + 1, L"正在下载") - TickOf(row, L"下载完成");
   }

@@ -17,6 +17,7 @@
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "support/TestSite.h"
+#include "ui/ListColumns.h"
 
 using namespace windowtest;
 
@@ -116,7 +117,7 @@ class KeyboardProgram : public ProgramWithSite {
     ProgramWithSite::TearDown();
   }
   Program& program() { return *program_; }
-  std::wstring Status(int row) { return RemoteCellText(*program_, list, row, 3); }
+  std::wstring Status(int row) { return RemoteCellText(*program_, list, row, COLUMN_STATUS); }
   std::wstring Caption(int id) { return ControlText(MainControl(main, id)); }
   bool CaptionBecomes(int id, const std::wstring& text) {
     return PumpUntil([&] { return Caption(id) == text; }, 10000);
@@ -252,7 +253,7 @@ TEST_F(Keyboard, MenuKeyAndShiftF10ShowTheListMenuAtTheSelectedRow) {
   Press(DOWN);
   Press(ENTER);  // "下载单个"
   EXPECT_TRUE(PumpUntil([&] { return Status(1) == L"下载完成"; }, 20000)) << "row 1 reads " << Status(1);
-  EXPECT_EQ(FileSize(ProgramDirectory() + L"图标下载目录\\键盘二.rar"), 65536);
+  EXPECT_EQ(FileSize(DownloadsBeside(ProgramDirectory()) + L"键盘二.rar"), 65536);
   EXPECT_EQ(Status(0), L"未下载");
   EXPECT_EQ(Status(2), L"未下载");
   ASSERT_EQ(testsite::LogOf("/down/").size(), 1u);

@@ -16,6 +16,7 @@
 #include "support/TestFiles.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
+#include "ui/ListColumns.h"
 
 using namespace windowtest;
 
@@ -162,7 +163,7 @@ void RightPressOnRow(HWND list, int row) {
 TEST_F(MainWindowTest, PopupMenuOnlyOverASelectionAndActsOnTheEarlierOne) {
   HWND list = c.超级列表框1;
   while (controls::RowCount(list) < 3) controls::AppendEmptyRow(list);
-  for (int row = 0; row < 3; ++row) controls::SetCellText(list, row, 3, "未下载");
+  for (int row = 0; row < 3; ++row) controls::SetCellText(list, row, COLUMN_STATUS, STATUS_NOT_DOWNLOADED);
 
   {
     MenuWatch watch(false);
@@ -179,8 +180,8 @@ TEST_F(MainWindowTest, PopupMenuOnlyOverASelectionAndActsOnTheEarlierOne) {
     EXPECT_TRUE(watch.appeared);
     EXPECT_EQ(watch.items, (std::vector<std::wstring>{L"下载单个", L"退出", L"打开网页"}));
   }
-  EXPECT_EQ(CellText(list, 1, 3), L"正在下载");
-  EXPECT_EQ(CellText(list, 2, 3), L"未下载");
+  EXPECT_EQ(CellText(list, 1, COLUMN_STATUS), L"正在下载");
+  EXPECT_EQ(CellText(list, 2, COLUMN_STATUS), L"未下载");
   EXPECT_EQ(g_currentRow, 1);
   EXPECT_EQ(WindowText(c.标签2), L"开始下载");
 

@@ -79,14 +79,14 @@ TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFi
   ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到1个压缩包");
 
   PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
-  const std::wstring partial = ProgramDirectory() + L"图标下载目录\\退出时的包.rar.tmp";
+  const std::wstring partial = DownloadsBeside(ProgramDirectory()) + L"退出时的包.rar.tmp";
   ASSERT_TRUE(PumpUntil([&] { return FileSize(partial) == 16384; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return ControlText(MainControl(main, ID_标签2)) == L"全部下载1/1"; }, 5000));
 
   PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_退出, 0), 0);
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(testfiles::FileBytes(partial).size(), 16384u);
-  EXPECT_FALSE(testfiles::PathExists(ProgramDirectory() + L"图标下载目录\\退出时的包.rar"));
+  EXPECT_FALSE(testfiles::PathExists(DownloadsBeside(ProgramDirectory()) + L"退出时的包.rar"));
 }
 
 // The identifiers of a process's threads now.
@@ -220,9 +220,8 @@ TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
   testsite::SetFixture(u8R"({"pages": {"1": [["5201", "韩文目录的包"]]}})");
   const std::wstring folder = ProgramDirectory() + L"내려받기 \U0001F600";
   const std::wstring program = folder + L"\\TuvalenTestSite.exe";
-  const std::wstring downloads = folder + L"\\图标下载目录";
-  RemoveFolder(downloads);
-  RemoveFolder(folder);
+  const std::wstring downloads = DownloadsBeside(folder + L"\\");
+  testfiles::RemoveTree(folder);
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_TRUE(CopyFileW(SiteProgram().c_str(), program.c_str(), FALSE));
   {
@@ -232,7 +231,7 @@ TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到1个压缩包");
     PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
-    const std::wstring archive = downloads + L"\\韩文目录的包.rar";
+    const std::wstring archive = downloads + L"韩文目录的包.rar";
     EXPECT_TRUE(PumpUntil(
         [&] { return FileSize(archive) == 65536 && !testfiles::PathExists(archive + L".tmp"); }, 20000))
         << "the archive did not land beside the program";
@@ -240,8 +239,7 @@ TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
     EXPECT_EQ(copy.ExitCode(), 0u);
   }
   EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
-  RemoveFolder(downloads);
-  RemoveFolder(folder);
+  testfiles::RemoveTree(folder);
   EXPECT_FALSE(testfiles::PathExists(folder));
 }
 

@@ -3,6 +3,8 @@
 #include "ProgramProcess.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
+#include "download/DownloadPack.h"
+#include "support/TestFiles.h"
 #include "support/TestSite.h"
 #include "text/CodePage.h"
 
@@ -27,18 +29,11 @@ long long FileSize(const std::wstring& path) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-void RemoveFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
+std::wstring DownloadsBeside(const std::wstring& directory) {
+  return directory + text::GbkToWide(DOWNLOAD_DIR_NAME) + L"\\";
 }
 
-void RemoveDownloads() { RemoveFolder(ProgramDirectory() + L"图标下载目录"); }
+void RemoveDownloads() { testfiles::RemoveTree(DownloadsBeside(ProgramDirectory())); }
 
 void SetPageRange(HWND main, const wchar_t* x, const wchar_t* y) {
   DWORD_PTR ignored = 0;

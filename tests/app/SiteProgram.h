@@ -17,13 +17,14 @@ std::string WindowsPath(std::string path);
 // The program's path, and its directory with a trailing backslash.
 std::wstring SiteProgram();
 std::wstring ProgramDirectory();
+// The download directory of a program in `directory` (with a trailing
+// backslash), with a trailing backslash.
+std::wstring DownloadsBeside(const std::wstring& directory);
 
 // The size of a file, also while another process holds it open without
 // sharing; -1 when there is none.
 long long FileSize(const std::wstring& path);
-// The files of a folder, then the folder.
-void RemoveFolder(const std::wstring& folder);
-// The program's download directory, with what is in it.
+// Removes the program's download directory, with what is in it.
 void RemoveDownloads();
 
 // Writes the page range into the two page lists.

@@ -9,7 +9,7 @@
 #include "FailingAllocation.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "ui/Globals.h"
+#include "support/Watchdog.h"
 #include "ui/MainControls.h"
 
 namespace {
@@ -19,24 +19,11 @@ LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Ends a message loop that would wait for ever, so a fault fails the test
-// instead of hanging it.
-struct QuitWatchdog {
-  DWORD mainThread = GetCurrentThreadId();
-  HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
-  ~QuitWatchdog() {
-    SetEvent(returned);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    CloseHandle(returned);
-  }
-  static DWORD WINAPI Watch(void* self) {
-    auto* watchdog = static_cast<QuitWatchdog*>(self);
-    if (WaitForSingleObject(watchdog->returned, 10000) == WAIT_TIMEOUT)
-      PostThreadMessageA(watchdog->mainThread, WM_QUIT, 0, 0);
-    return 0;
-  }
+// Ends a message loop of this thread that would wait for ever, so a fault
+// fails the test instead of hanging it.
+struct QuitWatchdog : testsupport::Watchdog {
+  QuitWatchdog()
+      : Watchdog(10000, [thread = GetCurrentThreadId()] { PostThreadMessageA(thread, WM_QUIT, 0, 0); }) {}
 };
 
 TEST(Startup, MainWindowThatCannotBeCreatedEndsStartUpWithAnErrorCode) {

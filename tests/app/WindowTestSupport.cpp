@@ -19,18 +19,15 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 }
 
 Helper::Helper(std::function<void()> work) : work_(std::move(work)) {
-  thread_ = CreateThread(nullptr, 0, &Helper::Run, this, 0, nullptr);
+  thread_.reset(CreateThread(nullptr, 0, &Helper::Run, this, 0, nullptr));
 }
 
 Helper::~Helper() {
-  if (thread_) {
-    WaitForSingleObject(thread_, 10000);
-    CloseHandle(thread_);
-  }
+  if (thread_) WaitForSingleObject(thread_.get(), 10000);
 }
 
 bool Helper::Join(DWORD timeoutMs) {
-  return thread_ && WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
+  return thread_ && WaitForSingleObject(thread_.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI Helper::Run(void* self) {

@@ -6,23 +6,28 @@
 #include <functional>
 #include <string>
 
+#include "win/UniqueHandle.h"
+
 namespace windowtest {
 
 // Dispatches this thread's messages until `done` is true or `timeoutMs` has
 // passed; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 
-// Runs `work` on a new thread; Join waits at most `timeoutMs`.
+// Runs `work` on a new thread; Join waits at most `timeoutMs`, and so does
+// the destructor before it lets the thread go.
 class Helper {
  public:
   explicit Helper(std::function<void()> work);
   ~Helper();
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
   bool Join(DWORD timeoutMs = 10000);
 
  private:
   static DWORD WINAPI Run(void* self);
   std::function<void()> work_;
-  HANDLE thread_ = nullptr;
+  win::KernelHandle thread_;
 };
 
 // The first visible top-level window of `className` (optionally of a process).

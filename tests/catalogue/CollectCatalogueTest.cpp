@@ -10,10 +10,11 @@
 #include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
-#include "catalogue/CataloguePages.h"
+#include "site/SiteAddresses.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
+#include "ui/ListColumns.h"
 
 using namespace windowtest;
 
@@ -63,11 +64,11 @@ TEST_F(Collection, InitialTextsFetchPagesOneToNineInOrder) {
   EXPECT_EQ(CataloguePaths(), expected);
   ASSERT_EQ(Rows(), before + 18);
   // Page 1's packs come first, each row: number, id, name, "未下载".
-  EXPECT_EQ(Cell(before, 0), std::to_wstring(before + 1));
-  EXPECT_EQ(Cell(before, 1), L"1001");
-  EXPECT_EQ(Cell(before, 2), L"风景图标1之1");
-  EXPECT_EQ(Cell(before, 3), L"未下载");
-  EXPECT_EQ(Cell(before + 17, 1), L"9002");
+  EXPECT_EQ(Cell(before, COLUMN_NUMBER), std::to_wstring(before + 1));
+  EXPECT_EQ(Cell(before, COLUMN_PACK_ID), L"1001");
+  EXPECT_EQ(Cell(before, COLUMN_PACK_NAME), L"风景图标1之1");
+  EXPECT_EQ(Cell(before, COLUMN_STATUS), L"未下载");
+  EXPECT_EQ(Cell(before + 17, COLUMN_PACK_ID), L"9002");
   EXPECT_EQ(Caption(), Summary(Rows()));
   EXPECT_EQ(g_rowBase, Rows());
 }
@@ -99,8 +100,8 @@ TEST_F(Collection, TwoRunsNumberTheirRowsOnward) {
   Collect("1", "2");
   ASSERT_EQ(Rows(), before + 40);
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(Cell(before + i, 0), std::to_wstring(before + i + 1));
-    EXPECT_EQ(Cell(before + i, 1), std::to_wstring(1000 + i % 20 + 1));
+    EXPECT_EQ(Cell(before + i, COLUMN_NUMBER), std::to_wstring(before + i + 1));
+    EXPECT_EQ(Cell(before + i, COLUMN_PACK_ID), std::to_wstring(1000 + i % 20 + 1));
   }
 }
 
@@ -110,7 +111,7 @@ TEST_F(Collection, MissingPagesAndPagesWithoutPacksAddNothing) {
   Collect("2", "5");
   EXPECT_EQ(CataloguePaths().size(), 3u);
   ASSERT_EQ(Rows(), before + 3);  // page 4 only
-  EXPECT_EQ(Cell(before, 1), L"4001");
+  EXPECT_EQ(Cell(before, COLUMN_PACK_ID), L"4001");
 }
 
 TEST_F(Collection, NameOutsideGbkShowsTheDefaultCharacter) {
@@ -118,7 +119,7 @@ TEST_F(Collection, NameOutsideGbkShowsTheDefaultCharacter) {
   int before = Rows();
   Collect("1", "2");
   ASSERT_EQ(Rows(), before + 1);
-  EXPECT_EQ(Cell(before, 2), L"泰文?图标");
+  EXPECT_EQ(Cell(before, COLUMN_PACK_NAME), L"泰文?图标");
 }
 
 TEST_F(Collection, OverlappingRunsKeepEachRowWholeAndCountEveryRow) {
@@ -131,13 +132,13 @@ TEST_F(Collection, OverlappingRunsKeepEachRowWholeAndCountEveryRow) {
   ASSERT_TRUE(PumpUntil([&] { return Caption() == Summary(expected); }, 20000));
   EXPECT_EQ(g_rowBase, expected);
   for (int row = before; row < expected; ++row) {
-    EXPECT_EQ(Cell(row, 0), std::to_wstring(row + 1));
-    const int number = std::stoi(Cell(row, 1));
+    EXPECT_EQ(Cell(row, COLUMN_NUMBER), std::to_wstring(row + 1));
+    const int number = std::stoi(Cell(row, COLUMN_PACK_ID));
     // The name belongs to the id: "风景图标" page "之" k.
     const std::wstring name =
         L"风景图标" + std::to_wstring(number / 1000) + L"之" + std::to_wstring(number % 1000);
-    EXPECT_EQ(Cell(row, 2), name);
-    EXPECT_EQ(Cell(row, 3), L"未下载");
+    EXPECT_EQ(Cell(row, COLUMN_PACK_NAME), name);
+    EXPECT_EQ(Cell(row, COLUMN_STATUS), L"未下载");
   }
 }
 

@@ -1,18 +1,18 @@
 #include "DownloadTestSupport.h"
 
 #include <commctrl.h>
-#include <wininet.h>
 
 #include <cstdio>
 
 #include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadPack.h"
-#include "filedl/DownloadState.h"
+#include "filedl/FileDownloader.h"
+#include "support/PlainFetch.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
-#include "win/InternetHandle.h"
+#include "ui/ListColumns.h"
 
 namespace dltest {
 
@@ -40,22 +40,11 @@ LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                           DWORD_PTR isList) {
   if (isList && message == LVM_SETITEMTEXTW) {
     const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-    if (item->iSubItem == 3) Record(static_cast<int>(wParam), item->pszText);
+    if (item->iSubItem == COLUMN_STATUS) Record(static_cast<int>(wParam), item->pszText);
   } else if (!isList && message == WM_SETTEXT) {
     Record(-1, reinterpret_cast<const wchar_t*>(lParam));
   }
   return DefSubclassProc(window, message, wParam, lParam);
-}
-
-void RemoveTree(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    DeleteFileW(path.c_str());
-    return;
-  }
-  for (const auto& name : EntriesOf(path + L"\\")) RemoveTree(path + L"\\" + name);
-  RemoveDirectoryW(path.c_str());
 }
 
 // The folder named by TUVALEN_ARCHIVE_COPY (a Windows path), or "".
@@ -110,17 +99,17 @@ void FillRows(const std::vector<std::pair<std::string, std::string>>& packs) {
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   for (const auto& [id, name] : packs) {
     const int row = controls::AppendEmptyRow(list);
-    controls::SetCellText(list, row, 0, std::to_string(row + 1));
-    controls::SetCellText(list, row, 1, id);
-    controls::SetCellText(list, row, 2, name);
-    controls::SetCellText(list, row, 3, "未下载");
+    controls::SetCellText(list, row, COLUMN_NUMBER, std::to_string(row + 1));
+    controls::SetCellText(list, row, COLUMN_PACK_ID, id);
+    controls::SetCellText(list, row, COLUMN_PACK_NAME, name);
+    controls::SetCellText(list, row, COLUMN_STATUS, STATUS_NOT_DOWNLOADED);
   }
   g_writes.clear();
 }
 
 void SelectRow(int row) { windowtest::SelectOnly(ui::Controls().超级列表框1, row); }
 
-std::wstring Status(int row) { return windowtest::CellText(ui::Controls().超级列表框1, row, 3); }
+std::wstring Status(int row) { return windowtest::CellText(ui::Controls().超级列表框1, row, COLUMN_STATUS); }
 
 const std::vector<StatusWrite>& Writes() { return g_writes; }
 
@@ -142,70 +131,31 @@ ULONGLONG TickOf(int row, const std::wstring& text, std::size_t from) {
 void OnWrite(std::function<void(const StatusWrite&)> hook) { g_hook = std::move(hook); }
 
 bool WaitAllTransfersEnded(DWORD timeoutMs) {
-  return windowtest::PumpUntil([] { return g_downloadFile.load() == nullptr && AllPackTransfersEnded(); },
-                               timeoutMs);
+  return windowtest::PumpUntil([] { return !DownloadRunning() && AllPackTransfersEnded(); }, timeoutMs);
 }
 
 QueueWatchdog::QueueWatchdog(DWORD timeoutMs)
-    : timeoutMs_(timeoutMs),
-      returned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      thread_(CreateThread(nullptr, 0, Watch, this, 0, nullptr)) {}
+    : watchdog_(timeoutMs, [timeoutMs] {
+        std::fprintf(stderr, "FAILED: the queue did not return within %lu ms\n",
+                     static_cast<unsigned long>(timeoutMs));
+        std::fflush(stderr);
+        ExitProcess(1);
+      }) {}
 
-QueueWatchdog::~QueueWatchdog() {
-  SetEvent(returned_);
-  WaitForSingleObject(thread_, INFINITE);
-  CloseHandle(thread_);
-  CloseHandle(returned_);
-}
-
-DWORD WINAPI QueueWatchdog::Watch(void* self) {
-  auto* watchdog = static_cast<QueueWatchdog*>(self);
-  if (WaitForSingleObject(watchdog->returned_, watchdog->timeoutMs_) == WAIT_TIMEOUT) {
-    std::fprintf(stderr, "FAILED: the queue did not return within %lu ms\n",
-                 static_cast<unsigned long>(watchdog->timeoutMs_));
-    std::fflush(stderr);
-    ExitProcess(1);
-  }
-  return 0;
-}
-
-std::wstring RunDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring directory = path;
-  return directory.substr(0, directory.rfind(L'\\'));
+std::wstring DownloadFolder() {
+  std::wstring folder = DownloadDirectory();
+  folder.pop_back();
+  return folder;
 }
 
 void RemoveDownloadDirectory() {
-  const std::wstring directory = RunDirectory() + L"\\图标下载目录";
+  const std::wstring directory = DownloadFolder();
   if (const std::wstring folder = ArchiveCopyFolder(); !folder.empty()) CopyArchives(directory, folder);
-  RemoveTree(directory);
-}
-
-std::vector<std::wstring> EntriesOf(const std::wstring& directory) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found{};
-  const HANDLE find = FindFirstFileW((directory + L"*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  return names;
+  testfiles::RemoveTree(directory);
 }
 
 std::string SiteArchive(const std::string& packId, const std::string& line) {
-  const std::string url = "http://" + testsite::HttpHost() + ArchivePath(packId, line);
-  win::InternetHandle internet(InternetOpenA("check", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  win::InternetHandle request(
-      InternetOpenUrlA(internet.get(), url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
-  std::string body;
-  char buffer[65536];
-  DWORD n = 0;
-  while (request && InternetReadFile(request.get(), buffer, sizeof buffer, &n) && n > 0)
-    body.append(buffer, n);
-  return body;
+  return testsupport::PlainFetch("http://" + testsite::HttpHost() + ArchivePath(packId, line));
 }
 
 std::string ArchivePath(const std::string& packId, const std::string& line) {

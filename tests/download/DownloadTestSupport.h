@@ -13,6 +13,8 @@
 #include "gtest/gtest.h"
 
 #include "support/TestFiles.h"
+#include "support/Watchdog.h"
+#include "win/RunDirectory.h"
 
 namespace dltest {
 
@@ -35,7 +37,7 @@ class DownloadWindowTest : public ::testing::Test {
 };
 
 // Replaces the list's rows with (pack id, pack name) pairs (GBK texts, as the
-// collection writes them), status "未下载".
+// collection writes them), status STATUS_NOT_DOWNLOADED.
 void FillRows(const std::vector<std::pair<std::string, std::string>>& packs);
 void SelectRow(int row);
 std::wstring Status(int row);  // read back through the wide message
@@ -58,24 +60,21 @@ bool WaitAllTransfersEnded(DWORD timeoutMs = 20000);
 class QueueWatchdog {
  public:
   explicit QueueWatchdog(DWORD timeoutMs = 60000);
-  ~QueueWatchdog();
 
  private:
-  static DWORD WINAPI Watch(void* self);
-  DWORD timeoutMs_;
-  HANDLE returned_;
-  HANDLE thread_;
+  testsupport::Watchdog watchdog_;
 };
 
-std::wstring RunDirectory();  // without a trailing backslash
+// The download directory (the program's DownloadDirectory) without its
+// trailing backslash: the folder itself, or a file of its name.
+std::wstring DownloadFolder();
 // Removes the download directory (and a file of its name). Its archives are
 // first copied to the folder TUVALEN_ARCHIVE_COPY names, when that is set,
 // for a look at their names from outside Wine.
 void RemoveDownloadDirectory();
+using testfiles::EntriesOf;
 using testfiles::FileBytes;
 using testfiles::PathExists;
-// Every entry name of a directory (files and folders, without "." and "..").
-std::vector<std::wstring> EntriesOf(const std::wstring& directory);
 
 // The site's archive of a pack for a line ("telecom" or "unicom"), fetched
 // with plain WinINet.

@@ -15,6 +15,7 @@
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
+#include "ui/ListColumns.h"
 
 using namespace dltest;
 
@@ -40,7 +41,7 @@ std::vector<std::string> ArchiveRequests() {
 TEST_F(Queue, DownloadsEveryRowInOrderWithItsCaptionAndAGap) {
   FillRows({{"9001", "队列一"}, {"9002", "队列二"}, {"9003", "队列三"}});
   // A row that is already done is downloaded again all the same.
-  controls::SetCellText(c.超级列表框1, 1, 3, "下载完成");
+  controls::SetCellText(c.超级列表框1, 1, COLUMN_STATUS, STATUS_COMPLETE);
   {
     QueueWatchdog watchdog;
     DownloadAll();
@@ -183,8 +184,8 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
         if (t.secondQueue) return DownloadAll();
         HWND list = ui::Controls().超级列表框1;
         const int row = controls::AppendRow(list, "4");
-        controls::SetCellText(list, row, 1, "9304");
-        controls::SetCellText(list, row, 2, "慢的单个");
+        controls::SetCellText(list, row, COLUMN_PACK_ID, "9304");
+        controls::SetCellText(list, row, COLUMN_PACK_NAME, "慢的单个");
         SelectRow(row);
         DownloadSelectedPack();
       };

@@ -6,7 +6,7 @@
 #include "WindowTestSupport.h"
 #include "download/DownloadPack.h"
 #include "download/SingleDownload.h"
-#include "filedl/DownloadState.h"
+#include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
@@ -110,7 +110,7 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveDownloadDirectory();
-    const std::wstring inTheWay = RunDirectory() + L"\\图标下载目录";
+    const std::wstring inTheWay = DownloadFolder();
     if (c.fileInTheWay) {
       HANDLE file = CreateFileW(inTheWay.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -122,7 +122,7 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
     const std::vector<std::wstring> runBefore = EntriesOf(RunDirectory() + L"\\");
     SelectRow(1);
     DownloadSelectedPack();
-    EXPECT_EQ(g_downloadFile.load(), nullptr);
+    EXPECT_FALSE(DownloadRunning());
     windowtest::PumpUntil([] { return false; }, 300);  // any late report would land now
 
     EXPECT_EQ(Status(1), L"正在下载");
@@ -156,7 +156,7 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
   FillRows({{"8101", "停住的包"}, {"8102", "被拒的包"}});
   SelectRow(0);
   DownloadSelectedPack();
-  ASSERT_NE(g_downloadFile.load(), nullptr);
+  ASSERT_TRUE(DownloadRunning());
   ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0).starts_with(L"进度："); }));
 
   SelectRow(1);

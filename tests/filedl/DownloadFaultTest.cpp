@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "DownloadProbe.h"
-#include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "support/ImportPatch.h"
 #include "support/TestSite.h"
@@ -35,11 +34,11 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
     testsite::ClearLog();
     const std::string target = dir + c.name + ".rar";
     const auto started = GetTickCount64();
-    EXPECT_FALSE(
-        FileDownloader().Download(probe::Record, c.url, target, c.attempts, false, c.chunkLimitSeconds))
+    EXPECT_EQ(FileDownloader().Download(probe::Record, c.url, target, c.attempts, false, c.chunkLimitSeconds),
+              DownloadStart::FAILED)
         << c.name;
     EXPECT_LT(GetTickCount64() - started, 10000u) << c.name;
-    EXPECT_EQ(g_downloadFile.load(), nullptr) << c.name;
+    EXPECT_FALSE(DownloadRunning()) << c.name;
     EXPECT_TRUE(probe::Reports().empty()) << c.name;
     EXPECT_FALSE(probe::FileExists(target)) << c.name;
     // The empty ".tmp" file stays, as after any download that did not start.
@@ -76,14 +75,15 @@ TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
     if (c.resumeFrom) probe::WriteFileBytes(target + ".tmp", partial);
     const std::string url = probe::ArchiveUrl("/files/" + c.name + "?bytes=" + std::to_string(c.announced) +
                                               "&mode=drop&after=3000");
-    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0), c.starts);
+    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0),
+              c.starts ? DownloadStart::STARTED : DownloadStart::FAILED);
     if (c.starts) {
       // The short body fails against the length that fits.
       ASSERT_TRUE(probe::WaitForEnd());
       ASSERT_TRUE(probe::WaitIdle());
       EXPECT_EQ(probe::Reports().back().total, 0);
     } else {
-      EXPECT_EQ(g_downloadFile.load(), nullptr);
+      EXPECT_FALSE(DownloadRunning());
       Sleep(300);  // a transfer that did start would report by now
       EXPECT_TRUE(probe::Reports().empty());
       EXPECT_EQ(probe::FileBytes(target + ".tmp"), partial) << "the partial file stays as it was";
@@ -94,12 +94,14 @@ TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
 
 TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   const std::string target = probe::ScratchDirectory() + "resume.rar";
-  const std::string full = probe::FetchBody(probe::ArchiveUrl("/files/resume?bytes=300000"));
+  const std::string full = probe::PlainFetch(probe::ArchiveUrl("/files/resume?bytes=300000"));
   ASSERT_EQ(full.size(), 300000u);
 
   probe::Reset();
-  ASSERT_TRUE(FileDownloader().Download(
-      probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000&mode=drop&after=100000"), target));
+  ASSERT_EQ(
+      FileDownloader().Download(
+          probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000&mode=drop&after=100000"), target),
+      DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   auto reports = probe::Reports();
@@ -111,8 +113,9 @@ TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
 
   probe::Reset();
   testsite::ClearLog();
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000"),
-                                        target, 0, /*resume=*/true));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000"), target,
+                                      0, /*resume=*/true),
+            DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   reports = probe::Reports();
@@ -135,7 +138,7 @@ std::atomic<int> g_runningAtLastReport{-1};
 
 std::int32_t NoteRunningAtEnd(std::int32_t total, std::int32_t done, std::int32_t percent,
                               std::int32_t speed) {
-  if (total == 0 || percent == 100) g_runningAtLastReport = g_downloadFile.load() != nullptr ? 1 : 0;
+  if (total == 0 || percent == 100) g_runningAtLastReport = DownloadRunning() ? 1 : 0;
   return probe::Record(total, done, percent, speed);
 }
 
@@ -145,8 +148,10 @@ TEST(DownloadFaults, FailureReportComesWhenTheNextDownloadMayStart) {
   probe::Reset();
   g_runningAtLastReport = -1;
   const std::string target = probe::ScratchDirectory() + "dropped.rar";
-  ASSERT_TRUE(FileDownloader().Download(
-      NoteRunningAtEnd, probe::ArchiveUrl("/files/dropped?bytes=300000&mode=drop&after=100000"), target));
+  ASSERT_EQ(
+      FileDownloader().Download(
+          NoteRunningAtEnd, probe::ArchiveUrl("/files/dropped?bytes=300000&mode=drop&after=100000"), target),
+      DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   EXPECT_EQ(probe::Reports().back().total, 0);
@@ -158,14 +163,15 @@ TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
   const std::string url = probe::ArchiveUrl("/files/norange?bytes=5000&mode=norange");
   probe::WriteFileBytes(target + ".tmp", std::string(1000, 'x'));
   probe::Reset();
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, target, 0, /*resume=*/true));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, target, 0, /*resume=*/true),
+            DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   const auto last = probe::Reports().back();
   EXPECT_EQ(last.total, 5000);
   EXPECT_EQ(last.done, 5000);
   EXPECT_EQ(last.percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::PlainFetch(url)));
 }
 
 // Counts the readers ended by force while it lives: the product's calls to
@@ -195,15 +201,17 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
   TerminationCount terminations;
   ASSERT_TRUE(terminations.Watching());
   const std::string dir = probe::ScratchDirectory();
-  const std::string expected = probe::FetchBody(probe::ArchiveUrl("/files/stall?bytes=300000"));
+  const std::string expected = probe::PlainFetch(probe::ArchiveUrl("/files/stall?bytes=300000"));
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     probe::Reset();
     const std::string target = dir + "stall" + std::to_string(i) + ".rar";
     const auto started = GetTickCount64();
-    ASSERT_TRUE(FileDownloader().Download(
-        probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=16384&stall=60"), target,
-        0, false, /*chunkTimeLimitSeconds=*/1));
+    ASSERT_EQ(
+        FileDownloader().Download(
+            probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=16384&stall=60"),
+            target, 0, false, /*chunkTimeLimitSeconds=*/1),
+        DownloadStart::STARTED);
     ASSERT_TRUE(probe::WaitForEnd(30000));
     const auto elapsed = GetTickCount64() - started;
     EXPECT_GE(elapsed, 950u);
@@ -218,10 +226,10 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
 
   probe::Reset();
   const std::string url = probe::ArchiveUrl("/files/afterstall?bytes=100000");
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "after.rar"), DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   EXPECT_EQ(probe::Reports().back().percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::PlainFetch(url)));
   EXPECT_TRUE(probe::WaitIdle());
   EXPECT_EQ(terminations.Count(), 0) << "a reader was killed inside WinINet";
 }
@@ -240,8 +248,9 @@ TEST(DownloadFaults, ReportThatThrowsEndsTheTransferAsAFailure) {
   const std::string dir = probe::ScratchDirectory();
   probe::Reset();
   g_reportsSeen = 0;
-  ASSERT_TRUE(FileDownloader().Download(ThrowOnFirstReport, probe::ArchiveUrl("/files/throws?bytes=300000"),
-                                        dir + "throws.rar"));
+  ASSERT_EQ(FileDownloader().Download(ThrowOnFirstReport, probe::ArchiveUrl("/files/throws?bytes=300000"),
+                                      dir + "throws.rar"),
+            DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   const auto reports = probe::Reports();
@@ -253,7 +262,7 @@ TEST(DownloadFaults, ReportThatThrowsEndsTheTransferAsAFailure) {
 
   probe::Reset();
   const std::string url = probe::ArchiveUrl("/files/afterthrow?bytes=50000");
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "after.rar"));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "after.rar"), DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   EXPECT_EQ(probe::Reports().back().percent, 100);
   EXPECT_TRUE(probe::WaitIdle());
@@ -262,8 +271,9 @@ TEST(DownloadFaults, ReportThatThrowsEndsTheTransferAsAFailure) {
 TEST(DownloadFaults, CallbackReturningZeroCancels) {
   const std::string target = probe::ScratchDirectory() + "cancel.rar";
   probe::Reset(/*cancelAt=*/0);
-  ASSERT_TRUE(
-      FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/cancel?bytes=1000000"), target));
+  ASSERT_EQ(
+      FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/cancel?bytes=1000000"), target),
+      DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitIdle());
   const auto reports = probe::Reports();
   ASSERT_EQ(reports.size(), 1u);
@@ -279,7 +289,7 @@ TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
       win::OwnFile(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   ASSERT_TRUE(lock);
   probe::Reset();
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, target));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, target), DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   const auto reports = probe::Reports();
@@ -289,7 +299,7 @@ TEST(DownloadFaults, TargetThatCannotBeReplacedFailsTheDownload) {
   for (const auto& r : reports) EXPECT_FALSE(r.total != 0 && r.percent == 100) << "a completion report";
   lock.reset();
   EXPECT_EQ(probe::FileBytes(target), "");
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), probe::PlainFetch(url)));
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "DownloadProbe.h"
 
-#include <wininet.h>
-
 #include <mutex>
 
-#include "filedl/DownloadState.h"
 #include "support/TestSite.h"
-#include "win/InternetHandle.h"
+#include "win/UniqueHandle.h"
 
 namespace probe {
 namespace {
@@ -61,7 +58,7 @@ bool WaitForEnd(DWORD ms) { return WaitForSingleObject(EndEvent(), ms) == WAIT_O
 
 bool WaitIdle(DWORD ms) {
   const auto until = GetTickCount64() + ms;
-  while (g_downloadFile.load() != nullptr) {
+  while (DownloadRunning()) {
     if (GetTickCount64() > until) return false;
     Sleep(5);
   }
@@ -70,38 +67,15 @@ bool WaitIdle(DWORD ms) {
 
 std::string ArchiveUrl(const std::string& path) { return "http://" + testsite::HttpHost() + path; }
 
-std::string FetchBody(const std::string& url) {
-  win::InternetHandle internet(InternetOpenA("probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  win::InternetHandle request(
-      InternetOpenUrlA(internet.get(), url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
-  std::string body;
-  char buffer[65536];
-  DWORD n = 0;
-  while (request && InternetReadFile(request.get(), buffer, sizeof buffer, &n) && n > 0)
-    body.append(buffer, n);
-  return body;
-}
-
 namespace {
 
 std::vector<std::string> g_scratch;
 
-// Removes the scratch directories (flat: files only) when the program ends.
+// Removes the scratch directories when the program ends.
 class ScratchCleanup : public ::testing::Environment {
  public:
   void TearDown() override {
-    for (const auto& dir : g_scratch) {
-      WIN32_FIND_DATAA found;
-      const HANDLE find = FindFirstFileA((dir + "*").c_str(), &found);
-      if (find != INVALID_HANDLE_VALUE) {
-        do {
-          if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileA((dir + found.cFileName).c_str());
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-      }
-      RemoveDirectoryA(dir.c_str());
-    }
+    for (const auto& dir : g_scratch) testfiles::RemoveTree(dir);
   }
 };
 const auto* const g_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);

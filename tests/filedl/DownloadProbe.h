@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "filedl/FileDownloader.h"
 
+#include "support/PlainFetch.h"
 #include "support/TestFiles.h"
 
 namespace probe {
@@ -36,7 +38,7 @@ bool WaitIdle(DWORD ms = 30000);
 // "http://127.0.0.1:PORT" + path on the site's plain-HTTP port.
 std::string ArchiveUrl(const std::string& path);
 // The body of `url` fetched separately with plain WinINet.
-std::string FetchBody(const std::string& url);
+using testsupport::PlainFetch;
 
 // A fresh empty directory for the test's files, with a trailing backslash.
 std::string ScratchDirectory();
@@ -48,3 +50,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
 
 }  // namespace probe
+
+// A download's answer by its name in a failed expectation.
+inline void PrintTo(DownloadStart start, std::ostream* out) {
+  *out << (start == DownloadStart::STARTED ? "STARTED" : start == DownloadStart::BUSY ? "BUSY" : "FAILED");
+}

@@ -2,23 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "DownloadProbe.h"
-#include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
+#include "text/CodePage.h"
+#include "win/RunDirectory.h"
 
 namespace {
-
-std::string ProgramDirectory() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of('\\'));
-}
 
 // Runs one download to its end; the reports it made.
 std::vector<probe::Report> DownloadToEnd(const std::string& url, const std::string& path) {
   probe::Reset();
-  EXPECT_TRUE(FileDownloader().Download(probe::Record, url, path)) << url;
+  EXPECT_EQ(FileDownloader().Download(probe::Record, url, path), DownloadStart::STARTED) << url;
   EXPECT_TRUE(probe::WaitForEnd()) << url;
   EXPECT_TRUE(probe::WaitIdle());
   return probe::Reports();
@@ -51,7 +45,7 @@ TEST(FileDownloader, CompletesByteForByteWithOneReportPerNewPercent) {
   EXPECT_GE(previous, 98);
 
   const auto requests = testsite::LogOf("/files/whole");
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::PlainFetch(url)));
   EXPECT_FALSE(probe::FileExists(target + ".tmp"));
 
   ASSERT_EQ(requests.size(), 1u);
@@ -68,15 +62,16 @@ TEST(FileDownloader, OnlyOneDownloadRunsAtATime) {
   const std::string dir = probe::ScratchDirectory();
   const std::string url = probe::ArchiveUrl("/files/first?bytes=200000");
   probe::Reset(-1, /*holdFirst=*/true);
-  ASSERT_TRUE(FileDownloader().Download(probe::Record, url, dir + "first.rar"));
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "first.rar"), DownloadStart::STARTED);
   // The first download is held in its first report, so it surely runs.
-  EXPECT_FALSE(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/second?bytes=10"),
-                                         dir + "second.rar"));
+  EXPECT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/second?bytes=10"),
+                                      dir + "second.rar"),
+            DownloadStart::BUSY);
   probe::Release();
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   EXPECT_EQ(probe::Reports().back().percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "first.rar"), probe::FetchBody(url)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "first.rar"), probe::PlainFetch(url)));
   EXPECT_FALSE(probe::FileExists(dir + "second.rar"));
   EXPECT_FALSE(probe::FileExists(dir + "second.rar.tmp"));
 }
@@ -95,7 +90,7 @@ TEST(FileDownloader, EmptyBodyCompletesWithItsOnlyReport) {
 
 TEST(FileDownloader, CompletesTheTargetPath) {
   const std::string dir = probe::ScratchDirectory();
-  const std::string programDir = ProgramDirectory();
+  const std::string programDir = text::WideToGbk(RunDirectory());
   struct Case {
     std::string path, expected;
   };
@@ -106,7 +101,7 @@ TEST(FileDownloader, CompletesTheTargetPath) {
       {dir + "全路径.rar", dir + "全路径.rar"},
   };
   const std::string url = probe::ArchiveUrl("/files/segment.rar");
-  const std::string body = probe::FetchBody(url);
+  const std::string body = probe::PlainFetch(url);
   ASSERT_EQ(body.size(), 1024u);
   for (const auto& c : cases) {
     const auto reports = DownloadToEnd(url, c.path);
@@ -133,12 +128,13 @@ TEST(FileDownloader, CompressingServersYieldTheArchiveByteForByteOrNothing) {
     SCOPED_TRACE(c.mode);
     const std::string path = "/files/packed-" + c.mode;
     const std::string target = dir + c.mode + ".rar";
-    const std::string archive = probe::FetchBody(probe::ArchiveUrl(path + "?bytes=200000"));
+    const std::string archive = probe::PlainFetch(probe::ArchiveUrl(path + "?bytes=200000"));
     ASSERT_EQ(archive.size(), 200000u);
     probe::Reset();
     testsite::ClearLog();
     const std::string url = probe::ArchiveUrl(path + "?bytes=200000&mode=" + c.mode);
-    ASSERT_EQ(FileDownloader().Download(probe::Record, url, target), c.starts);
+    ASSERT_EQ(FileDownloader().Download(probe::Record, url, target),
+              c.starts ? DownloadStart::STARTED : DownloadStart::FAILED);
     if (c.starts) {
       ASSERT_TRUE(probe::WaitForEnd());
       ASSERT_TRUE(probe::WaitIdle());
@@ -146,7 +142,7 @@ TEST(FileDownloader, CompressingServersYieldTheArchiveByteForByteOrNothing) {
       EXPECT_EQ(probe::Reports().back().percent, 100);
       EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), archive));
     } else {
-      EXPECT_EQ(g_downloadFile.load(), nullptr);
+      EXPECT_FALSE(DownloadRunning());
       Sleep(300);  // a transfer that did start would report by now
       EXPECT_TRUE(probe::Reports().empty());
       EXPECT_FALSE(probe::FileExists(target));

@@ -31,7 +31,7 @@ TEST(ReadWithTimeout, ReadsChunksAndTheEndOfTheBody) {
     if (n == 0) break;
     body.append(buffer, n);
   }
-  EXPECT_TRUE(probe::SameBytes(body, probe::FetchBody(probe::ArchiveUrl("/files/chunks?bytes=40000"))));
+  EXPECT_TRUE(probe::SameBytes(body, probe::PlainFetch(probe::ArchiveUrl("/files/chunks?bytes=40000"))));
 }
 
 TEST(ReadWithTimeout, ReaderRefusesAnyOtherTag) {

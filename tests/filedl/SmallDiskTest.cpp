@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "DownloadProbe.h"
-#include "filedl/DownloadState.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "win/UniqueHandle.h"
@@ -43,7 +42,8 @@ class SmallDisk : public ::testing::Test {
   // Downloads `path` of the site into archive.rar; the last report.
   probe::Report DownloadToEnd(const std::string& path) {
     probe::Reset();
-    EXPECT_TRUE(FileDownloader().Download(probe::Record, probe::ArchiveUrl(path), Target()));
+    EXPECT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl(path), Target()),
+              DownloadStart::STARTED);
     EXPECT_TRUE(probe::WaitForEnd());
     EXPECT_TRUE(probe::WaitIdle());
     const auto reports = probe::Reports();
@@ -59,7 +59,7 @@ TEST_F(SmallDisk, ArchiveWithNoRoomForACopyGoesIntoPlaceWhole) {
     Empty();
     if (archiveBefore) probe::WriteFileBytes(Target(), OLD_ARCHIVE);
     const std::string path = "/files/small-disk-" + std::to_string(archiveBefore);
-    const std::string archive = probe::FetchBody(probe::ArchiveUrl(path + "?bytes=300000"));
+    const std::string archive = probe::PlainFetch(probe::ArchiveUrl(path + "?bytes=300000"));
     ASSERT_EQ(archive.size(), static_cast<std::size_t>(ARCHIVE_BYTES));
 
     const auto last = DownloadToEnd(path + "?bytes=300000");
@@ -75,7 +75,7 @@ TEST_F(SmallDisk, ArchiveWithNoRoomForACopyGoesIntoPlaceWhole) {
 // place (here: the old one is held open by another program).
 TEST_F(SmallDisk, ArchiveAlreadyThereStaysWhenTheNewOneDoesNotArriveWhole) {
   const std::string path = "/files/small-disk-kept";
-  const std::string archive = probe::FetchBody(probe::ArchiveUrl(path + "?bytes=300000"));
+  const std::string archive = probe::PlainFetch(probe::ArchiveUrl(path + "?bytes=300000"));
   struct Case {
     const char* what;
     std::string query;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/WebFetch.h"
 #include "http/WinInetApi.h"
 
 namespace {

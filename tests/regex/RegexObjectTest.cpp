@@ -4,10 +4,11 @@
 #include <windows.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "site/SitePatterns.h"
 
 namespace {
 
@@ -126,26 +127,23 @@ TEST(RegexObject, GbkTextsSurviveTheRoundTrip) {
   ASSERT_TRUE(re.Search("<h1>(.*?)</h1>", "<h1>风景图标3之1</h1>"));
   EXPECT_EQ(re.SubMatchText(1, 1), "风景图标3之1");
 
-  // A detail page's two links, one per line; the pattern holds Chinese too.
+  // A detail page's two links, one per line, searched with the program's
+  // patterns, which hold Chinese too.
   const std::string detail =
       "<h1>风景图标</h1>\n"
       "<a href='http://127.0.0.1:9/down/3001/telecom.rar' target='_blank'>点击电信下载</a>\n"
       "<a href='http://127.0.0.1:9/down/3001/unicom.rar' target='_blank'>点击联通下载</a>\n";
-  ASSERT_TRUE(re.Search("<a href='(.*?)电信下载</a>", detail));
+  ASSERT_TRUE(re.Search(TELECOM_LINK_PATTERN, detail));
   ASSERT_EQ(re.MatchCount(), 1);
   EXPECT_EQ(re.SubMatchText(1, 1), "http://127.0.0.1:9/down/3001/telecom.rar' target='_blank'>点击");
-  ASSERT_TRUE(re.Search("<a href='(.*?)联通下载</a>", detail));
+  ASSERT_TRUE(re.Search(UNICOM_LINK_PATTERN, detail));
   EXPECT_EQ(re.SubMatchText(1, 1), "http://127.0.0.1:9/down/3001/unicom.rar' target='_blank'>点击");
 }
 
-// Catalogue markup as the site serves it, searched with the catalogue pattern.
+// Catalogue markup as the site serves it, searched with the program's pattern.
 std::string CatalogueItem(const std::string& host, const std::string& id, const std::string& name) {
   return "<li><a href=\"//" + host + "/tubiao/" + id + ".htm\" alt=\"" + name + "\"><img src2=\"//" + host +
          "/tubiao/img/" + id + ".png\" /></a><p>" + name + "</p></li>\n";
-}
-
-std::string CataloguePattern(const std::string& host) {
-  return "href=\"//" + host + "/tubiao/(.*?).htm\" alt=\"(.*?)\"><img src2=\"//";
 }
 
 TEST(RegexObject, CataloguePatternYieldsIdAndName) {
@@ -156,7 +154,7 @@ TEST(RegexObject, CataloguePatternYieldsIdAndName) {
       CatalogueItem(host, "3001", "风景图标3之1") + CatalogueItem(host, "3002", "Flat Icons \"Q\"") +
       CatalogueItem(host, "3003", "卡通?图标") + "</ul>\n</body></html>\n";
   RegexObject re;
-  ASSERT_TRUE(re.Search(CataloguePattern(host), page));
+  ASSERT_TRUE(re.Search(PackLinkPattern(host), page));
   ASSERT_EQ(re.MatchCount(), 3);
   EXPECT_EQ(re.SubMatchText(1, 1), "3001");
   EXPECT_EQ(re.SubMatchText(1, 2), "风景图标3之1");
@@ -199,37 +197,6 @@ TEST(RegexObject, CopySharesTheResults) {
   RegexObject second(copy);
   ASSERT_TRUE(second.Search("z", "z"));
   EXPECT_EQ(copy.MatchCount(), 2);
-}
-
-// A timing probe, not a check: one catalogue-size page, searched and read as
-// the collector reads it. Run with --gtest_also_run_disabled_tests.
-TEST(RegexObject, DISABLED_CataloguePageTiming) {
-  const std::string host = "127.0.0.1:8443";
-  std::string page = "<html><body><ul>\n";
-  for (int k = 1; k <= 40; ++k) {
-    std::string name = "风景图标3之";
-    name += std::to_string(k);  // (appending keeps GCC 12 from a false -Wrestrict)
-    page += CatalogueItem(host, std::to_string(3000 + k), name);
-  }
-  page += "<!-- " + std::string(30 * 1024 - page.size(), 'x') + " -->\n</ul></body></html>\n";
-  const std::string pattern = CataloguePattern(host);
-  RegexObject re;
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  const int rounds = 50;
-  QueryPerformanceCounter(&start);
-  std::size_t bytes = 0;
-  for (int round = 0; round < rounds; ++round) {
-    re.Search(pattern, page);
-    int n = re.MatchCount();
-    for (int j = 1; j <= n; ++j) bytes += re.SubMatchText(j, 1).size() + re.SubMatchText(j, 2).size();
-  }
-  QueryPerformanceCounter(&end);
-  ASSERT_EQ(re.MatchCount(), 40);
-  double ms =
-      1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-  std::printf("page %zu bytes: %.3f ms per Search + 40x2 sub-matches (%d rounds, %zu bytes read)\n",
-              page.size(), ms / rounds, rounds, bytes);
 }
 
 }  // namespace

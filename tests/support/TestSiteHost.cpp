@@ -2,7 +2,7 @@
 // started by tools/with-site.sh, in place of the host fixed at build time.
 #include <windows.h>
 
-#include "ui/SiteAddress.h"
+#include "site/SiteAddresses.h"
 
 namespace {
 char g_testSiteHost[64] = "127.0.0.1:1";

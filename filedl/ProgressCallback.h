@@ -1,0 +1,15 @@
+// How a download tells of its progress.
+#pragma once
+
+#include <cstdint>
+
+// Progress report, called on the transfer thread (default calling convention):
+//   total   - length of the whole file, counting a resume offset; 0 in the
+//             failure report
+//   done    - bytes of the file present, counting a resume offset
+//   percent - done × 100 ÷ total, truncated; 100 only in the completion report
+//   speed   - KiB per second received by this transfer
+// Returning 0 from a progress report cancels the download; the result of the
+// completion and failure reports is ignored.
+using ProgressCallback = std::int32_t (*)(std::int32_t total, std::int32_t done, std::int32_t percent,
+                                          std::int32_t speed);
