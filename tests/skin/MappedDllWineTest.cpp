@@ -138,11 +138,6 @@ TEST(MappedDllWine, RefusingEntryPointIsDetachedAndReleased) {
 
 DWORD_PTR WINAPI Doubled(DWORD_PTR value) { return 2 * value; }
 
-struct CallbackFailure {
-  DWORD_PTR value;
-};
-DWORD_PTR WINAPI Throwing(DWORD_PTR value) { throw CallbackFailure{value}; }
-
 TEST(MappedDllWine, CallbackIntoTheProgramReturnsThroughMappedCode) {
   MappedDll dll;
   ASSERT_TRUE(dll.Load(EXPORTS_IMAGE));
@@ -155,6 +150,11 @@ TEST(MappedDllWine, CallbackIntoTheProgramReturnsThroughMappedCode) {
 #if defined(_WIN64)
 // x86-64 unwinds by tables, so the system must be told where the mapped
 // image's lie (32-bit x86 unwinds by the frames themselves).
+struct CallbackFailure {
+  DWORD_PTR value;
+};
+DWORD_PTR WINAPI Throwing(DWORD_PTR value) { throw CallbackFailure{value}; }
+
 TEST(MappedDllWine, SystemFindsTheUnwindDataOfMappedCodeUntilItIsFreed) {
   struct Case {
     const char* what;
