@@ -1,6 +1,7 @@
 #include "download/FindDownloadLink.h"
 
 #include "download/PackTexts.h"
+#include "filedl/FileDownloader.h"
 #include "http/WebFetchWithin.h"
 #include "regex/RegexObject.h"
 #include "site/SiteAddresses.h"
@@ -11,8 +12,9 @@
 
 namespace {
 
-// The longest wait for the detail page: the main thread waits for it.
-constexpr std::uint32_t DETAIL_PAGE_LIMIT_MS = 30000;
+// The longest wait for the detail page: the main thread waits for it no
+// longer than for the archive's answer.
+constexpr std::uint32_t DETAIL_PAGE_LIMIT_MS = ANSWER_TIME_LIMIT_SECONDS * 1000;
 
 }  // namespace
 

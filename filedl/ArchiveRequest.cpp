@@ -1,21 +1,15 @@
 #include "filedl/ArchiveRequest.h"
 
-#include <memory>
-#include <mutex>
-#include <utility>
-
-#include "win/StartThread.h"
-#include "win/UniqueHandle.h"
-
 namespace filedl {
 
 namespace {
 
 std::string Part(const char* at, DWORD length) { return at ? std::string(at, length) : std::string(); }
 
-// The three steps, on whichever thread calls them.
-win::InternetHandle SendRequest(HINTERNET internet, const std::string& url, const std::string& headers,
-                                DWORD flags, DWORD receiveTimeoutMs) {
+}  // namespace
+
+win::InternetHandle OpenArchiveRequest(HINTERNET internet, const std::string& url, const std::string& headers,
+                                       DWORD flags, DWORD receiveTimeoutMs) {
   // Lengths of 1 with null pointers: the parts are pointed out in `url`.
   URL_COMPONENTSA parts{};
   parts.dwStructSize = sizeof parts;
@@ -46,63 +40,6 @@ win::InternetHandle SendRequest(HINTERNET internet, const std::string& url, cons
   // the internet handle above it, which closes it.
   static_cast<void>(connection.release());
   return request;
-}
-
-// One opening, shared by the thread that opens and the caller that waits.
-struct Opening {
-  HINTERNET internet;
-  std::string url, headers;
-  DWORD flags, receiveTimeoutMs;
-  win::KernelHandle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  std::mutex lock;
-  bool done = false;  // the steps ended while the caller waited
-  bool late = false;  // the caller stopped waiting first
-  win::InternetHandle request;
-  win::InternetHandle kept;  // the internet handle, once the caller left
-};
-
-DWORD WINAPI OpenOnItsThread(LPVOID parameter) {
-  const std::unique_ptr<std::shared_ptr<Opening>> own(static_cast<std::shared_ptr<Opening>*>(parameter));
-  Opening& opening = **own;
-  win::InternetHandle request;
-  try {
-    request =
-        SendRequest(opening.internet, opening.url, opening.headers, opening.flags, opening.receiveTimeoutMs);
-  } catch (...) {
-  }
-  const std::lock_guard guard(opening.lock);
-  // Nobody takes the answer: it goes, and with the last owner the internet
-  // handle and the connection below it.
-  if (opening.late) return 0;
-  opening.request = std::move(request);
-  opening.done = true;
-  SetEvent(opening.answered.get());
-  return 0;
-}
-
-}  // namespace
-
-OpenedRequest OpenArchiveRequest(win::InternetHandle& internet, const std::string& url,
-                                 const std::string& headers, DWORD flags, DWORD receiveTimeoutMs,
-                                 DWORD answerLimitMs) {
-  auto opening = std::make_shared<Opening>();
-  opening->internet = internet.get();
-  opening->url = url;
-  opening->headers = headers;
-  opening->flags = flags;
-  opening->receiveTimeoutMs = receiveTimeoutMs;
-  if (!opening->answered) return {};
-  auto forThread = std::make_unique<std::shared_ptr<Opening>>(opening);
-  const win::KernelHandle thread = StartThread(OpenOnItsThread, forThread.get());
-  if (!thread) return {};
-  static_cast<void>(forThread.release());  // the opening thread owns its share now
-
-  WaitForSingleObject(opening->answered.get(), answerLimitMs);
-  const std::lock_guard guard(opening->lock);
-  if (opening->done) return {std::move(opening->request), false};
-  opening->late = true;
-  opening->kept = std::move(internet);
-  return {{}, true};
 }
 
 }  // namespace filedl

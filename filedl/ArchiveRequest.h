@@ -1,17 +1,16 @@
-// Opening the archive's URL for the downloader, with a bounded wait for the
-// answer.
+// Opening the archive's URL for the downloader.
 //
 // It does what InternetOpenUrlA does for an http or https URL, in its three
 // steps (connection, request, send), so that the request's receive timeout
 // is in place before the request is sent: it is what ends a read of the body
 // that stalls (the chunk's limit).
 //
-// The steps run on a thread of their own, and the caller waits for them at
-// most the answer's limit, so no server can hold it longer, however long the
-// connection, the send or the wait for the response headers take. Measured
-// under Wine 8.0 (a loopback server that reads the request and says nothing,
-// one that stalls in the body, and a listener whose queue is full so that
-// connecting hangs):
+// No option bounds every wait of these steps, so the downloader runs them on
+// a thread of its own and waits at most the answer's limit (win/RunWithin.h),
+// however long the connection, the send or the wait for the response headers
+// take. Measured under Wine 8.0 (a loopback server that reads the request
+// and says nothing, one that stalls in the body, and a listener whose queue
+// is full so that connecting hangs):
 // - the wait for the response headers ends only by the receive timeout set on
 //   the request, or on its connection handle before the request is opened,
 //   before the send; set on the internet handle or process-wide it is not
@@ -31,7 +30,7 @@
 // a handle while a call is made with it is documented as unsafe. So past the
 // limit the caller only leaves: the opening thread keeps the internet handle
 // and ends by itself when the server answers or closes or the receive timeout
-// passes, closing every handle it holds.
+// passes, closing every handle it holds and starting no further attempt.
 #pragma once
 
 #include <windows.h>
@@ -43,23 +42,11 @@
 
 namespace filedl {
 
-struct OpenedRequest {
-  // The sent request, hanging below `internet` (its connection is left open
-  // there and goes when that is closed); empty when the URL is no http(s)
-  // URL, the request could not be sent (the server cannot be reached), or no
-  // answer came within the limit.
-  win::InternetHandle request;
-  // No answer within the limit: the opening thread still uses the internet
-  // handle, which it has taken over (`internet` is empty then) and closes
-  // when it ends.
-  bool late = false;
-};
-
-// Opens `url` below `internet` with the given request flags, the request's
-// receive timeout set before it is sent, and waits for the response headers
-// at most `answerLimitMs` (blocking, without dispatching messages).
-OpenedRequest OpenArchiveRequest(win::InternetHandle& internet, const std::string& url,
-                                 const std::string& headers, DWORD flags, DWORD receiveTimeoutMs,
-                                 DWORD answerLimitMs);
+// The sent request, its response headers in, hanging below `internet` (its
+// connection is left open there and goes when that is closed); empty when the
+// URL is no http(s) URL or the request could not be sent (the server cannot
+// be reached). Blocks for as long as the server takes: the caller bounds it.
+win::InternetHandle OpenArchiveRequest(HINTERNET internet, const std::string& url, const std::string& headers,
+                                       DWORD flags, DWORD receiveTimeoutMs);
 
 }  // namespace filedl

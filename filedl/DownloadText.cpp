@@ -11,13 +11,13 @@ std::string RequestHeaders(bool resume, std::int64_t offset) {
 }
 
 bool IsIdentityCoding(std::string_view contentEncoding) {
-  while (!contentEncoding.empty()) {
-    const auto comma = contentEncoding.find(',');
-    std::string_view coding = contentEncoding.substr(0, comma);
-    contentEncoding.remove_prefix(comma == std::string_view::npos ? contentEncoding.size() : comma + 1);
-    while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
-    while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
-    if (!coding.empty() && text::Lower(coding) != "identity") return false;
+  constexpr std::string_view BLANKS = " \t";
+  for (const std::string& item : text::Split(contentEncoding, ",")) {
+    const auto first = item.find_first_not_of(BLANKS);
+    if (first == std::string::npos) continue;
+    const auto last = item.find_last_not_of(BLANKS);
+    if (!text::EqualsIgnoreCase(std::string_view(item).substr(first, last - first + 1), "identity"))
+      return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "filedl/ArchiveRequest.h"
 #include "filedl/DownloadMaths.h"
@@ -13,6 +14,7 @@
 #include "text/CodePage.h"
 #include "text/Text.h"
 #include "win/RunDirectory.h"
+#include "win/RunWithin.h"
 #include "win/StartThread.h"
 
 namespace {
@@ -77,54 +79,59 @@ bool AnswersInNoCoding(HINTERNET request) {
   }
 }
 
-// The answer that announced a length, and its request.
+// The answer that announced a length, its request and the internet handle
+// the request hangs below (declared first: it is closed last).
 struct Answer {
+  win::InternetHandle internet;
   win::InternetHandle request;
   std::uint64_t length = 0;
   DWORD status = 0;
 };
 
-// Opens the URL until an answer announces its length, at most `attempts`
-// times; a failing open ends the attempts at once, and so does an answer that
-// does not come within `answerLimitMs` of the first request (all attempts
-// together) or an answer in a content coding (it would come so again). An
-// answer with an error status (400 and above) is no archive and counts as one
-// without a length.
-std::optional<Answer> ObtainLength(win::InternetHandle& internet, const std::string& url,
+// Opens the URL below `internet` until an answer announces its length, at
+// most `attempts` times; a failing open ends the attempts at once, and so
+// does an answer in a content coding (it would come so again). No attempt
+// starts after `deadline`, when the caller has stopped waiting. An answer
+// with an error status (400 and above) is no archive and counts as one
+// without a length. Without an answer, the internet handle goes with the
+// attempts.
+std::optional<Answer> ObtainLength(win::InternetHandle internet, const std::string& url,
                                    const std::string& headers, std::int32_t attempts, DWORD receiveTimeoutMs,
-                                   DWORD answerLimitMs) {
-  const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
+                                   ULONGLONG deadline) {
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
-    const ULONGLONG now = GetTickCount64();
-    if (attempt > 0 && now >= deadline) return std::nullopt;
-    Answer answer;
-    answer.request = filedl::OpenArchiveRequest(internet, url, headers, OPEN_FLAGS, receiveTimeoutMs,
-                                                static_cast<DWORD>(deadline > now ? deadline - now : 0))
-                         .request;
-    if (!answer.request) return std::nullopt;
-    DWORD size = sizeof answer.status;
-    HttpQueryInfoA(answer.request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &answer.status,
-                   &size, nullptr);
-    if (answer.status >= HTTP_STATUS_BAD_REQUEST) continue;
-    if (!AnswersInNoCoding(answer.request.get())) return std::nullopt;
-    if (const auto length = AnnouncedLength(answer.request.get())) {
-      answer.length = *length;
-      return answer;
-    }
+    if (attempt > 0 && GetTickCount64() >= deadline) return std::nullopt;
+    win::InternetHandle request =
+        filedl::OpenArchiveRequest(internet.get(), url, headers, OPEN_FLAGS, receiveTimeoutMs);
+    if (!request) return std::nullopt;
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    if (status >= HTTP_STATUS_BAD_REQUEST) continue;
+    if (!AnswersInNoCoding(request.get())) return std::nullopt;
+    if (const auto length = AnnouncedLength(request.get()))
+      return Answer{std::move(internet), std::move(request), *length, status};
   }
   return std::nullopt;
 }
 
-// Asks for the body and fits the ".tmp" file to the answer: the request and
-// the length go into `download`. False when the download cannot go on.
+// Asks for the body and fits the ".tmp" file to the answer: the internet
+// handle, the request and the length go into `download`. False when the
+// download cannot go on.
 bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t attempts, bool resume) {
   const std::string headers = filedl::RequestHeaders(resume, download.resumeOffset);
-  // A chunk that does not arrive within its limit ends the read by itself;
-  // the answer is awaited no longer than a chunk, at most 30 s.
+  // A chunk that does not arrive within its limit ends the read by itself.
   const DWORD chunkLimitMs = filedl::LimitInMilliseconds(download.chunkTimeLimitSeconds);
-  std::optional<Answer> answer =
-      ObtainLength(download.internet, url, headers, attempts, chunkLimitMs,
-                   std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS)));
+  // The answer is awaited no longer than a chunk, at most 30 s, all attempts
+  // together; past that the attempts go on alone with the internet handle
+  // and close it when their request ends (filedl/ArchiveRequest.h).
+  const DWORD answerLimitMs = std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS));
+  const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
+  auto obtained = win::RunWithin(answerLimitMs, [internet = std::move(download.internet), url, headers,
+                                                 attempts, chunkLimitMs, deadline]() mutable {
+    return ObtainLength(std::move(internet), url, headers, attempts, chunkLimitMs, deadline);
+  });
+  if (!obtained) return false;
+  std::optional<Answer>& answer = *obtained;
   if (!answer) return false;
   // The server ignored the range and sends the whole file: appending it would
   // corrupt the file, so it starts over.
@@ -140,6 +147,7 @@ bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t at
     download.resumeOffset = 0;
   }
   download.length = static_cast<std::int32_t>(answer->length);
+  download.internet = std::move(answer->internet);
   download.request = answer->request.release();  // closed with the internet handle from now on
   return true;
 }

@@ -101,10 +101,7 @@ class Transfer {
     // ".tmp" file as they were (no copy is allowed to stand in, which could
     // stop halfway on a full disk). A file that could not be put in place is
     // a failed download.
-    if (!MoveFileExW(temporary.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      ReportEnd(0, filedl::Percent(Done(), total_));
-      return;
-    }
+    if (!MoveFileExW(temporary.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return Fail();
     ReportEnd(total_, 100);
   }
 

@@ -1,9 +1,9 @@
 // WebFetch with a bounded wait, for a caller that must not be held (the main
 // thread, which fetches a pack's detail page).
 //
-// The fetch runs on a thread of its own and the caller waits for it at most
-// the given time. WebFetch's own receive timeout does not bound every wait
-// under Wine: measured with Wine 8.0, a server that accepts the connection
+// The fetch runs on a thread of its own (win/RunWithin.h) and the caller
+// waits for it at most the given time. WebFetch's own receive timeout does
+// not bound every wait under Wine: measured with Wine 8.0, a server that accepts the connection
 // but never answers the TLS handshake, and a connection that is never
 // accepted, hold the call with or without any timeout option. A fetch the
 // caller stopped waiting for goes on alone, keeps what it needs, and ends

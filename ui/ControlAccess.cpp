@@ -85,11 +85,11 @@ void SetCellText(HWND list, int row, int column, std::string_view text) {
 void HoldListDrawing(HWND list) { SendMessageW(list, WM_SETREDRAW, FALSE, 0); }
 
 void DrawListSoon(HWND list) {
-  if (!GetPropW(list, REDRAW_PENDING) && SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList)) {
+  if (GetPropW(list, REDRAW_PENDING)) return;  // drawn when the timer that is due fires
+  if (SetTimer(list, REDRAW_TIMER_ID, REDRAW_DELAY_MS, RedrawList))
     SetPropW(list, REDRAW_PENDING, reinterpret_cast<HANDLE>(1));
-  } else if (!GetPropW(list, REDRAW_PENDING)) {
+  else
     RedrawList(list, WM_TIMER, REDRAW_TIMER_ID, 0);  // no timer to be had: draw now
-  }
 }
 
 }  // namespace controls

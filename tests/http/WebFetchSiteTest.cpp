@@ -139,8 +139,13 @@ TEST_F(WebFetchSite, HeadAndPostThroughTheRealStack) {
   EXPECT_EQ(AsText(postBytes), "q=\xD6\xD0&n=1");
 }
 
-// A loopback port with nothing listening on it.
-int ClosedPort() {
+// A TCP socket bound to a free loopback port, and that port.
+struct LoopbackSocket {
+  SOCKET socket;
+  int port;
+};
+
+LoopbackSocket BindLoopback() {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -150,8 +155,14 @@ int ClosedPort() {
   bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
   int length = sizeof address;
   getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(s);
-  return ntohs(address.sin_port);
+  return {s, ntohs(address.sin_port)};
+}
+
+// A loopback port with nothing listening on it.
+int ClosedPort() {
+  const LoopbackSocket bound = BindLoopback();
+  closesocket(bound.socket);
+  return bound.port;
 }
 
 TEST_F(WebFetchSite, AnUnreachableServerGivesAnEmptyBodyAndBlankHeaders) {
@@ -173,23 +184,15 @@ TEST_F(WebFetchSite, AnUnreachableServerGivesAnEmptyBodyAndBlankHeaders) {
 TEST_F(WebFetchSite, WithinItsLimitNoServerHoldsTheCaller) {
   EXPECT_EQ(AsText(WebFetchWithin(Https("/status/200"), 10000)), "<html>status 200</html>");
 
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  int length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const LoopbackSocket listener = BindLoopback();
+  ASSERT_NE(listener.port, 0);
+  ASSERT_EQ(listen(listener.socket, 4), 0);
   const ULONGLONG start = GetTickCount64();
-  EXPECT_TRUE(
-      WebFetchWithin("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", 1500).empty());
+  EXPECT_TRUE(WebFetchWithin("https://127.0.0.1:" + std::to_string(listener.port) + "/", 1500).empty());
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_GE(took, 1400u);
   EXPECT_LT(took, 5000u);
-  closesocket(listener);  // ends the fetch that was left behind
+  closesocket(listener.socket);  // ends the fetch that was left behind
 }
 
 TEST_F(WebFetchSite, CallsOnSeveralThreadsAtOnce) {
