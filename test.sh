@@ -2,10 +2,11 @@
 # Installs what is missing, builds every tree and runs every test.
 # Exit status 0 only when all tests pass.
 #
-# The native, fuzz and 64-bit Windows trees run on any x86-64 machine; the
-# 32-bit Windows tree runs where the machine executes 32-bit x86 programs
-# (tools/runs-32bit.sh). Elsewhere it is still built, and its tests are
-# reported as skipped. TUVALEN_NO_32BIT=1 makes a machine that can behave as
+# The native, native-i386, fuzz and 64-bit Windows trees run on any x86-64
+# machine (native-i386 under qemu-i386 where the machine executes no 32-bit
+# code); the 32-bit Windows tree runs where the machine executes 32-bit x86
+# programs (tools/runs-32bit.sh). Elsewhere it is still built, and its tests
+# are reported as skipped. TUVALEN_NO_32BIT=1 makes a machine that can behave as
 # one that cannot.
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -126,6 +127,7 @@ run_windows_tree() {  # run_windows_tree DIR
 }
 
 run_tree build/native 2
+run_tree build/native-i386 2
 run_tree build/fuzz 2
 run_windows_tree build/win64
 if reason=$(./tools/runs-32bit.sh); then

@@ -20,6 +20,7 @@ TEST(Percent, TruncatesTowardsZeroWithoutOverflow) {
       {1000, 1000, 100},
       {1500, 1000, 150},                   // more than announced: reported like any other
       {2'000'000'000, 2'100'000'000, 95},  // done × 100 is beyond 32 bits
+      {3'000'000'000, 6'000'000'000, 50},  // a total beyond 32 bits: cut to 32, 175
       {0, 0, 0},                           // an empty body has nothing to measure against
       {5, 0, 0},
       {std::numeric_limits<std::int32_t>::max(), 1, std::numeric_limits<std::int32_t>::max()},
@@ -44,6 +45,7 @@ TEST(Speed, KibibytesPerSecondRoundedHalfAwayFromZero) {
       {0, 1000, 0},
       {16384, 0, 0},  // no time elapsed: no rate to tell
       {4'000'000'000, 1, std::numeric_limits<std::int32_t>::max()},
+      {5'000'000'000, 1000, 4'882'813},  // 4882812.5 KiB/s: received is beyond 32 bits
   };
   for (const auto& c : cases)
     EXPECT_EQ(filedl::SpeedKiBPerSecond(c.received, c.ms), c.speed) << c.received << " in " << c.ms;
@@ -99,6 +101,8 @@ TEST(ContentLength, TheFileMustFitTheThirtyTwoBitCounters) {
       {2147483648u, 0, false},
       {4294967295u, 0, false},
       {4294967296u, 0, false},
+      {4294967306u, 0, false},  // 10 when cut to 32 bits
+      {4294967296u + 1000u, 1000, false},
       {2147482647u, 1000, true},
       {2147482648u, 1000, false},  // fits alone, not with the offset
       {0, 2147483647, true},

@@ -229,6 +229,35 @@ TEST_P(MalformedImage, IsRefusedBeforeAnythingIsAllocated) {
   }
 }
 
+// Offsets in the file near the top of 32 bits: read with a length, they pass
+// 4 GiB. Wrapped there (as in a 32-bit size_t) they would fall back inside
+// the image, so the loader would read its headers or copy a section from
+// outside the file.
+TEST_P(MalformedImage, OffsetsThatPassFourGiBWithTheirLengthAreRefused) {
+  struct Case {
+    const char* what;
+    std::uint32_t at;  // the field's offset in the built file
+    std::uint32_t value;
+  };
+  const std::uint32_t sectionHeader = 64 + Image().NtHeadersSize();
+  const Case cases[] = {
+      {"e_lfanew just below 4 GiB", 60, 0xFFFFFFF0},
+      {"section data at an offset that wraps at 4 GiB", sectionHeader + 20, 0xFFFFFF00},
+      {"section data whose length wraps at 4 GiB", sectionHeader + 16, 0xFFFFFD00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageBuilder builder = Image();
+    builder.entryPoint = ENTRY;
+    auto image = builder.Build();
+    for (int i = 0; i < 4; ++i) image[c.at + i] = static_cast<unsigned char>(c.value >> (8 * i));
+    FakeLoaderPlatform fresh(format.space);
+    MappedDll loader(fresh, format.machine);
+    EXPECT_FALSE(loader.Load(image));
+    EXPECT_TRUE(fresh.allocationSizes.empty());
+  }
+}
+
 TEST_P(MalformedImage, FoundInTheMappedBlockIsReleased) {
   struct Case {
     const char* what;

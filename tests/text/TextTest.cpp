@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // 中 is D6 D0 in GBK, 啊 is B0 A1: both have trail bytes that look like other
@@ -82,6 +84,14 @@ TEST(TextSlices, ClampInsteadOfFailing) {
   EXPECT_EQ(text::Right("abcdef", 2), "ef");
   EXPECT_EQ(text::Mid("abcdef", 3, 2), "cd");
   EXPECT_EQ(text::Mid("abc", 4, 1), "");
+  // The largest counts and positions: added to a position or a length they
+  // pass 2^31, so they are clamped, never summed.
+  constexpr int LARGEST = std::numeric_limits<int>::max();
+  EXPECT_EQ(text::Left("ab", LARGEST), "ab");
+  EXPECT_EQ(text::Right("ab", LARGEST), "ab");
+  EXPECT_EQ(text::Mid("abcdef", 3, LARGEST), "cdef");
+  EXPECT_EQ(text::Mid("abcdef", LARGEST, LARGEST), "");
+  EXPECT_EQ(text::Find("abcdef", "f", LARGEST), -1);
   EXPECT_EQ(text::ReplaceAll("a#\xD2\xFD\xBA\xC5"
                              "b",
                              "#\xD2\xFD\xBA\xC5", "\""),
