@@ -1,169 +1,33 @@
 // The downloads on the taskbar button, with the real window, the real
-// downloader and the test site. The shell never sends "TaskbarButtonCreated"
-// under Wine, so the tests post it; the taskbar list the window then makes is
-// a recorder of this program's own, registered as the class of the taskbar
-// list for this process (the program's code is unchanged), which may hand
-// every call on to the system's real taskbar list.
+// downloader and the test site, the button's taskbar list a recorder
+// (TaskbarRecorder.h). The runs that a single download or a second run
+// enters are in QueueTest.cpp.
 #include <windows.h>
-#include <shobjidl.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DownloadTestSupport.h"
+#include "TaskbarRecorder.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
 #include "support/ImportPatch.h"
 #include "support/TestSite.h"
-#include "ui/ControlAccess.h"
 #include "ui/Globals.h"
-#include "ui/ListColumns.h"
 
 using namespace dltest;
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// One call the program made on the taskbar list.
-struct Call {
-  enum Kind { INIT, STATE, VALUE, OTHER } kind;
-  HWND window = nullptr;
-  TBPFLAG state = TBPF_NOPROGRESS;
-  ULONGLONG completed = 0;
-  ULONGLONG total = 0;
-  HRESULT answer = S_OK;  // the real list's, when calls are handed on
-  ULONGLONG tick = 0;
-};
-using CallLog = std::vector<Call>;
-
-// ITaskbarList3 that writes every call into a log, and hands it on to a real
-// taskbar list when it has one.
-class RecordingTaskbarList final : public ITaskbarList3 {
- public:
-  RecordingTaskbarList(std::shared_ptr<CallLog> log, ComPtr<ITaskbarList3> real)
-      : log_(std::move(log)), real_(std::move(real)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != __uuidof(IUnknown) && iid != __uuidof(ITaskbarList) && iid != __uuidof(ITaskbarList2) &&
-        iid != __uuidof(ITaskbarList3))
-      return E_NOINTERFACE;
-    *out = static_cast<ITaskbarList3*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  HRESULT STDMETHODCALLTYPE HrInit() override { return Record({Call::INIT}, real_ ? real_->HrInit() : S_OK); }
-  HRESULT STDMETHODCALLTYPE SetProgressState(HWND window, TBPFLAG state) override {
-    Call call{Call::STATE, window};
-    call.state = state;
-    return Record(call, real_ ? real_->SetProgressState(window, state) : S_OK);
-  }
-  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND window, ULONGLONG completed, ULONGLONG total) override {
-    Call call{Call::VALUE, window};
-    call.completed = completed;
-    call.total = total;
-    return Record(call, real_ ? real_->SetProgressValue(window, completed, total) : S_OK);
-  }
-  // Nothing else is the program's to call.
-  HRESULT STDMETHODCALLTYPE AddTab(HWND window) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE DeleteTab(HWND window) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE ActivateTab(HWND window) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND window) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND window, BOOL) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE RegisterTab(HWND tab, HWND) override { return Other(tab); }
-  HRESULT STDMETHODCALLTYPE UnregisterTab(HWND tab) override { return Other(tab); }
-  HRESULT STDMETHODCALLTYPE SetTabOrder(HWND tab, HWND) override { return Other(tab); }
-  HRESULT STDMETHODCALLTYPE SetTabActive(HWND tab, HWND, DWORD) override { return Other(tab); }
-  HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND window, UINT, LPTHUMBBUTTON) override {
-    return Other(window);
-  }
-  HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND window, UINT, LPTHUMBBUTTON) override {
-    return Other(window);
-  }
-  HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND window, HIMAGELIST) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND window, HICON, LPCWSTR) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND window, LPCWSTR) override { return Other(window); }
-  HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND window, RECT*) override { return Other(window); }
-
- private:
-  ~RecordingTaskbarList() = default;
-  HRESULT Record(Call call, HRESULT answer) {
-    call.answer = answer;
-    call.tick = GetTickCount64();
-    log_->push_back(call);
-    return answer;
-  }
-  HRESULT Other(HWND window) { return Record({Call::OTHER, window}, S_OK); }
-
-  std::atomic<ULONG> references_{1};
-  std::shared_ptr<CallLog> log_;
-  ComPtr<ITaskbarList3> real_;
-};
-
-// Makes the recorders while it is registered as the taskbar list's class.
-class RecorderFactory final : public IClassFactory {
- public:
-  RecorderFactory(std::shared_ptr<CallLog> log, bool handOn) : log_(std::move(log)), handOn_(handOn) {}
-  ~RecorderFactory() { Revoke(); }
-  RecorderFactory(const RecorderFactory&) = delete;
-  RecorderFactory& operator=(const RecorderFactory&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != __uuidof(IUnknown) && iid != __uuidof(IClassFactory)) return E_NOINTERFACE;
-    *out = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  // Lives on the test's stack; COM's references are only counted.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    ComPtr<ITaskbarList3> real;
-    // The system's own, made while this factory stands aside.
-    if (handOn_) {
-      Revoke();
-      const HRESULT made =
-          CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&real));
-      Register();
-      if (FAILED(made)) return made;
-    }
-    ComPtr<ITaskbarList3> recorder;
-    recorder.Attach(new RecordingTaskbarList(log_, real));
-    return recorder->QueryInterface(iid, out);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-  HRESULT Register() {
-    return CoRegisterClassObject(CLSID_TaskbarList, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
-  }
-  void Revoke() {
-    if (cookie_) CoRevokeClassObject(cookie_);
-    cookie_ = 0;
-  }
-
- private:
-  std::shared_ptr<CallLog> log_;
-  bool handOn_;
-  DWORD cookie_ = 0;
-};
+using Call = TaskbarCall;
+using CallLog = TaskbarCalls;
 
 // The flashes the program asks for.
 struct Flash {
@@ -175,8 +39,6 @@ BOOL WINAPI RecordFlash(PFLASHWINFO info) {
   g_flashes.push_back({info->hwnd, info->dwFlags});
   return FALSE;
 }
-
-UINT ButtonCreatedMessage() { return RegisterWindowMessageW(L"TaskbarButtonCreated"); }
 
 // A top-level window of another thread, to put in front of the program.
 class WindowElsewhere {
@@ -212,25 +74,17 @@ class Taskbar : public DownloadWindowTest {
     g_flashes.clear();
   }
   void TearDown() override {
-    factory_.reset();
+    button_.reset();
     DownloadWindowTest::TearDown();
   }
 
-  // Registers the recorder and has the window make its taskbar list anew, as
-  // after the shell's message.
-  void RecordTheButton(bool handOn = false) {
-    factory_ = std::make_unique<RecorderFactory>(log_, handOn);
-    ASSERT_HRESULT_SUCCEEDED(factory_->Register());
-    PostTheMessage();
+  // The window's taskbar list made anew, a recorder.
+  void RecordTheButton(bool handOnToTheSystem = false) {
+    button_.emplace(handOnToTheSystem);
+    ASSERT_TRUE(button_->Ready());
   }
-  void PostTheMessage() {
-    const std::size_t inits = Count(Call::INIT);
-    PostMessageW(ui::MainWindowHandle(), ButtonCreatedMessage(), 0, 0);
-    ASSERT_TRUE(windowtest::PumpUntil([&] { return Count(Call::INIT) > inits; }));
-  }
-  std::size_t Count(Call::Kind kind) const {
-    return std::count_if(log_->begin(), log_->end(), [kind](const Call& c) { return c.kind == kind; });
-  }
+  ButtonRecorder& Button() { return *button_; }
+  const CallLog& Log() const { return button_->Calls(); }
   bool InFront(HWND window) {
     SetForegroundWindow(window);
     return windowtest::PumpUntil([window] { return GetForegroundWindow() == window; });
@@ -240,44 +94,9 @@ class Taskbar : public DownloadWindowTest {
     windowtest::PumpUntil([] { return false; }, 400);
   }
 
-  const CallLog& Log() const { return *log_; }
-
  private:
-  std::shared_ptr<CallLog> log_ = std::make_shared<CallLog>();
-  std::unique_ptr<RecorderFactory> factory_;
+  std::optional<ButtonRecorder> button_;
 };
-
-constexpr int INIT = -1;
-
-// The states in order, with each new list's initialisation as INIT; every
-// call is one of the three the program makes, for the main window.
-std::vector<int> StatesOf(const CallLog& log) {
-  std::vector<int> states;
-  for (const Call& c : log) {
-    EXPECT_NE(c.kind, Call::OTHER);
-    if (c.kind == Call::INIT) {
-      states.push_back(INIT);
-      continue;
-    }
-    EXPECT_EQ(c.window, ui::MainWindowHandle());
-    if (c.kind == Call::STATE) states.push_back(c.state);
-  }
-  return states;
-}
-
-// Between two initialisations the values never go down; every one is of
-// `total`.
-void ExpectValuesNeverGoDown(const CallLog& log, ULONGLONG total) {
-  ULONGLONG last = 0;
-  for (const Call& c : log) {
-    if (c.kind == Call::INIT) last = 0;
-    if (c.kind != Call::VALUE) continue;
-    EXPECT_EQ(c.total, total);
-    EXPECT_GE(c.completed, last) << "the button went back";
-    EXPECT_LE(c.completed, c.total);
-    last = c.completed;
-  }
-}
 
 ULONGLONG g_pressedAt = 0;
 ULONGLONG g_resumedAt = 0;
@@ -294,9 +113,7 @@ const char8_t* const SLOW_ARCHIVES =
     "9501/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.2},
     "9502/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.2},
     "9503/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.2},
-    "9521/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.2},
-    "9531/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.3},
-    "9534/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.3}}})";
+    "9521/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.2}}})";
 
 // A three-pack run paused during its second pack: its progress in packs and
 // percent, yellow from the press until "继续下载", nothing at its end; the
@@ -321,7 +138,7 @@ TEST_F(Taskbar, ThreePackRunWithAPauseShowsItsProgressThenNothing) {
     if (w.row == 1 && w.text == L"下载完成") SetTimer(nullptr, 0, 1200, ResumeOnce);
     if (w.row == 2 && w.text.starts_with(L"进度：") && !reposted) {
       reposted = true;
-      PostMessageW(ui::MainWindowHandle(), ButtonCreatedMessage(), 0, 0);
+      PostMessageW(ui::MainWindowHandle(), RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
     }
   });
   {
@@ -404,18 +221,8 @@ TEST_F(Taskbar, RunThatGivesUpAPackEndsInErrorAndFlashesWhenBehind) {
   EXPECT_EQ(Log().back().state, TBPF_NOPROGRESS);
 }
 
-// Runs once from a thread timer that the queue's wait dispatches.
-std::function<void()> g_onTimer;
-void CALLBACK RunOnce(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto work = std::move(g_onTimer);
-  if (work) work();
-}
-
-// A single download's percent outside a run; inside a run, neither a single
-// download nor a second run nested in its wait moves the button off the
-// outermost run's progress.
-TEST_F(Taskbar, SingleDownloadShowsItsPercentOnlyOutsideARun) {
+// A single download outside a run shows its percent, then nothing.
+TEST_F(Taskbar, SingleDownloadOutsideARunShowsItsPercent) {
   RecordTheButton();
   testsite::SetFixture(SLOW_ARCHIVES);
   FillRows({{"9521", "单个"}});
@@ -426,47 +233,7 @@ TEST_F(Taskbar, SingleDownloadShowsItsPercentOnlyOutsideARun) {
   EXPECT_EQ(Status(0), L"下载完成");
   EXPECT_EQ(StatesOf(Log()), (std::vector<int>{INIT, TBPF_NORMAL, TBPF_NOPROGRESS}));
   ExpectValuesNeverGoDown(Log(), 100);
-
-  struct Case {
-    const char* what;
-    const wchar_t* startOn;  // the status of row 0 that starts the other download
-    bool secondRun;
-  };
-  const Case cases[] = {{"a single download after the first pack", L"下载完成", false},
-                        {"a second run during the first pack", L"进度：25%", true}};
-  for (const auto& t : cases) {
-    SCOPED_TRACE(t.what);
-    const std::size_t from = Log().size();
-    RecordTheButton();
-    RemoveDownloadDirectory();
-    FillRows({{"9531", "外一"}, {"9532", "外二"}, {"9533", "外三"}});
-    OnWrite([&t](const StatusWrite& w) {
-      if (w.row != 0 || w.text != t.startOn) return;
-      OnWrite(nullptr);
-      g_onTimer = [&t] {
-        if (t.secondRun) return DownloadAll();
-        HWND list = ui::Controls().超级列表框1;
-        const int row = controls::AppendRow(list, "4");
-        controls::SetCellText(list, row, COLUMN_PACK_ID, "9534");
-        controls::SetCellText(list, row, COLUMN_PACK_NAME, "里面的单个");
-        SelectRow(row);
-        DownloadSelectedPack();
-      };
-      SetTimer(nullptr, 0, 1, RunOnce);
-    });
-    {
-      QueueWatchdog watchdog;
-      DownloadAll();
-    }
-    ASSERT_TRUE(WaitAllTransfersEnded());
-    Settle();
-    const int rows = controls::RowCount(c.超级列表框1);
-    ASSERT_EQ(rows, t.secondRun ? 3 : 4);
-    for (int row = 0; row < rows; ++row) EXPECT_EQ(Status(row), L"下载完成") << row;
-    const CallLog run(Log().begin() + static_cast<std::ptrdiff_t>(from), Log().end());
-    EXPECT_EQ(StatesOf(run), (std::vector<int>{INIT, TBPF_NORMAL, TBPF_NOPROGRESS}));
-    ExpectValuesNeverGoDown(run, 300);
-  }
+  EXPECT_GE(Button().Count(Call::VALUE), 2u) << "its percents";
 }
 
 // The system's own taskbar list (under Wine: one that shows nothing) takes
@@ -486,7 +253,7 @@ TEST_F(Taskbar, RealTaskbarListTakesEveryCallOfARun) {
   EXPECT_EQ(Status(1), L"下载完成");
   EXPECT_EQ(StatesOf(Log()),
             (std::vector<int>{INIT, TBPF_NORMAL, TBPF_PAUSED, TBPF_NORMAL, TBPF_NOPROGRESS}));
-  EXPECT_GT(Count(Call::VALUE), 2u);
+  EXPECT_GT(Button().Count(Call::VALUE), 2u);
   for (const Call& call : Log()) EXPECT_EQ(call.answer, S_OK) << "call " << call.kind;
 }
 
