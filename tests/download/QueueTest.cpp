@@ -151,7 +151,7 @@ void CALLBACK RunOnce(HWND, UINT, UINT_PTR id, DWORD) {
 // A transfer started from a handler while the queue waits holds the
 // downloader; the queue's packs refused meanwhile wait for it instead of being
 // given up, and every row ends complete. The taskbar button shows the first
-// queue's progress all along, never going back.
+// queue's progress from its start to its end, never going back.
 TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
   struct Case {
     const char* what;
@@ -195,6 +195,7 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
       };
       SetTimer(nullptr, 0, 1, RunOnce);
     });
+    const std::size_t before = button.Calls().size();  // what an earlier run left shows first
     {
       QueueWatchdog watchdog;
       DownloadAll();
@@ -210,8 +211,10 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
       EXPECT_GE(log[i + 1].startMs + 100, log[i].endMs) << "two transfers at once";
     for (const wchar_t* name : {L"等一.rar", L"等二.rar", L"等三.rar"})
       EXPECT_EQ(FileBytes(DownloadDirectory() + name).size(), 65536u) << name;
-    EXPECT_EQ(StatesOf(button.Calls()), (std::vector<int>{INIT, TBPF_NORMAL, TBPF_NOPROGRESS}));
-    ExpectValuesNeverGoDown(button.Calls(), 300);
+    const TaskbarCalls run(button.Calls().begin() + static_cast<std::ptrdiff_t>(before),
+                           button.Calls().end());
+    EXPECT_EQ(StatesOf(run), (std::vector<int>{TBPF_NORMAL, TBPF_NOPROGRESS}));
+    ExpectValuesNeverGoDown(run, 300);
   }
 }
 

@@ -69,9 +69,14 @@ class WindowElsewhere {
 
 class Taskbar : public DownloadWindowTest {
  protected:
+  // The window brought forward after another: no error state is left of an
+  // earlier run.
   void SetUp() override {
     DownloadWindowTest::SetUp();
     g_flashes.clear();
+    WindowElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.BringForward());
+    ASSERT_TRUE(InFront(ui::MainWindowHandle()));
   }
   void TearDown() override {
     button_.reset();
@@ -120,7 +125,6 @@ const char8_t* const SLOW_ARCHIVES =
 // shell's message again during the run (the shell restarted) gives a new list
 // that shows the run where it is. The window in front: no flash.
 TEST_F(Taskbar, ThreePackRunWithAPauseShowsItsProgressThenNothing) {
-  ASSERT_TRUE(InFront(ui::MainWindowHandle()));
   testsupport::ImportPatch flash("user32.dll", "FlashWindowEx", reinterpret_cast<const void*>(&RecordFlash));
   ASSERT_GT(flash.Slots(), 0);
   RecordTheButton();
