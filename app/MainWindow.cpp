@@ -11,9 +11,11 @@
 #include "app/ChildControls.h"
 #include "app/ControlIds.h"
 #include "app/ProgramExit.h"
+#include "app/ScreenReaderNames.h"
 #include "catalogue/CollectCatalogue.h"
 #include "download/DownloadAll.h"
 #include "download/SingleDownload.h"
+#include "download/TaskbarProgress.h"
 #include "site/SiteAddresses.h"
 #include "skin/SkinAttach.h"
 #include "text/CodePage.h"
@@ -72,12 +74,18 @@ bool MainWindow::Create(int showCommand) {
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsTaskbarButtonCreated(message)) {
+    TaskbarButtonCreated(Window());
+    return 0;
+  }
   switch (message) {
     case WM_CREATE:
       ui::RegisterMainWindow(Window());
       SkinWindow(Window());  // the skin comes first, before the controls
       ui::RegisterMainControls(CreateControls());
+      NamePageListsForScreenReaders(ui::Controls());
       FillPageLists();
+      AcceptTaskbarButtonCreated(Window());
       created_ = true;
       return 0;
     case WM_COMMAND:
@@ -85,7 +93,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) == CBN_KILLFOCUS) LeavePageList(reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) RememberFocus();
+      if (LOWORD(wParam) == WA_INACTIVE)
+        RememberFocus();
+      else
+        TaskbarWindowActivated();
       break;  // an activation focuses the window itself, which hands the focus on
     case WM_SETFOCUS:
       RestoreFocus();
@@ -236,6 +247,7 @@ void MainWindow::OnPauseToggle() {
     g_paused = 0;
     controls::SetText(button, "暂停下载");
   }
+  TaskbarPauseToggled();
 }
 
 void MainWindow::OnShowAbout() {
@@ -250,7 +262,9 @@ void MainWindow::OnOpenWebPage() {
 
 LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(list, GWLP_USERDATA));
-  if (message == WM_RBUTTONDOWN) {
+  if (message == WM_GETOBJECT) {
+    if (const auto answer = AnswerForPackList(list, wParam, lParam)) return *answer;
+  } else if (message == WM_RBUTTONDOWN) {
     // Before the list view reacts to the press, so a menu command acts on the
     // selection from before it.
     bool shown = false;

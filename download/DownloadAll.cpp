@@ -3,6 +3,7 @@
 #include "download/DelayPumping.h"
 #include "download/DownloadPack.h"
 #include "download/PackTexts.h"
+#include "download/TaskbarProgress.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
@@ -13,6 +14,7 @@ void DownloadAll() {
   HWND list = c.超级列表框1;
   // Rows a collection adds meanwhile are not part of this run.
   const int count = controls::RowCount(list);
+  RunOnTaskbar taskbar(count);
   for (int position = 1; position <= count; ++position) {
     const int row = position - 1;
     controls::SetText(c.标签2, download::QueueCaption(position, count));
@@ -28,6 +30,7 @@ void DownloadAll() {
       g_currentRow = row;
       start = DownloadRowPack(list, row, &ticket);
     }
+    if (start == DownloadStart::STARTED) taskbar.PackStarted(ticket);
     // g_currentRow is read at each look: a single download chosen meanwhile
     // moves the wait to its row. A pack that did not start, or whose transfer
     // ended without completing, is given up and keeps its status.
@@ -35,6 +38,9 @@ void DownloadAll() {
            controls::CellText(list, g_currentRow, COLUMN_STATUS) != STATUS_COMPLETE &&
            !PackTransferEnded(ticket))
       DelayPumping(STATUS_POLL_MS);
+    // The run's own row tells whether its pack completed.
+    taskbar.PackEnded(start == DownloadStart::STARTED &&
+                      controls::CellText(list, row, COLUMN_STATUS) == STATUS_COMPLETE);
     if (g_paused == 1)
       while (g_paused != 0) DelayPumping(PAUSE_POLL_MS);
     DelayPumping(PACK_GAP_MS);

@@ -9,6 +9,7 @@
 // cancelled, or with a last report that threw: every ending frees its
 // binding), and then starts.
 // Every handler of the window can run inside its waits, a second queue too.
+// The run's progress shows on the taskbar button (TaskbarProgress.h).
 #pragma once
 
 // Status poll, pause poll and the gap between packs, in milliseconds.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "download/PackTexts.h"
+#include "download/TaskbarProgress.h"
 #include "ui/ControlAccess.h"
 #include "ui/ListColumns.h"
 #include "ui/MainControls.h"
@@ -17,6 +18,7 @@ struct Slot {
   std::atomic<int> row{0};
   std::atomic<std::uint32_t> serial{0};
   std::atomic<int> state{IDLE};
+  std::atomic<int> percent{-1};  // of the last report
 };
 
 // Only one transfer runs at a time; the others a slot may still wait for are
@@ -28,6 +30,12 @@ std::uint32_t g_lastSerial = 0;  // main thread only
 std::int32_t ReportIntoSlot(int slot, std::int32_t total, std::int32_t done, std::int32_t percent,
                             std::int32_t speed) {
   Slot& s = g_slots[slot];
+  s.percent.store(percent);
+  // The taskbar button is told last, once an ending report has made the
+  // transfer count as ended, so it never shows an ended transfer as running.
+  struct TellTaskbar {
+    ~TellTaskbar() { TaskbarTransferReported(); }
+  } tell;
   // The row is written before the transfer counts as ended, so whoever sees
   // the end sees the row's last status too. The ending counts however the
   // report ends (a report that throws included), and a report that cancels
@@ -73,6 +81,7 @@ ProgressCallback BindPackProgress(int row, PackTicket& ticket) {
     Slot& s = g_slots[slot];
     if (s.state.load() != IDLE) continue;
     s.row.store(row);
+    s.percent.store(-1);
     s.serial.store(++g_lastSerial);
     s.state.store(RUNNING);
     ticket = {slot, g_lastSerial};
@@ -98,4 +107,22 @@ bool AllPackTransfersEnded() {
   for (const Slot& s : g_slots)
     if (s.state.load() != IDLE) return false;
   return true;
+}
+
+int PackTransferPercent(const PackTicket& ticket) {
+  if (ticket.slot < 0 || ticket.slot >= SLOT_COUNT) return -1;
+  const Slot& s = g_slots[ticket.slot];
+  const int percent = s.percent.load();
+  return s.serial.load() == ticket.serial ? percent : -1;
+}
+
+PackTicket LatestRunningTransfer() {
+  PackTicket latest;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    const Slot& s = g_slots[slot];
+    const std::uint32_t serial = s.serial.load();
+    if (s.state.load() == RUNNING && (latest.slot < 0 || serial - latest.serial < 0x80000000u))
+      latest = {slot, serial};
+  }
+  return latest;
 }

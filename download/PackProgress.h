@@ -7,7 +7,8 @@
 // just as the next one starts still reports into its own row.
 //
 // Threads: Bind and Unbind run on the main thread; the callbacks run on the
-// transfer thread and write the row's status cell through ControlAccess.
+// transfer thread and write the row's status cell through ControlAccess,
+// then tell the taskbar button (TaskbarProgress.h).
 #pragma once
 
 #include <cstdint>
@@ -38,3 +39,11 @@ void UnbindPackProgress(const PackTicket& ticket);
 bool PackTransferEnded(const PackTicket& ticket);
 // True when every transfer started by a pack download has ended.
 bool AllPackTransfersEnded();
+
+// The percent of the transfer's last report (also once it has ended); -1
+// before its first report, and for a ticket whose binding went to another
+// transfer since.
+int PackTransferPercent(const PackTicket& ticket);
+// The latest transfer that has not ended: its ticket; an empty ticket (slot
+// -1) when every transfer has ended.
+PackTicket LatestRunningTransfer();

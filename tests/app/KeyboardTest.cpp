@@ -1,8 +1,11 @@
 // Every action from the keyboard: real key presses (SendInput) reach the real
 // program, a process of its own with the test site, through its message
-// loop, the about box's modal loop and the download-all queue's waits.
+// loop, the about box's modal loop and the download-all queue's waits. And
+// what a screen reader hears at each stop, asked from this process.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
+#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "app/ControlIds.h"
 #include "support/TestSite.h"
 #include "ui/ListColumns.h"
+#include "win/ComScope.h"
 
 using namespace windowtest;
 
@@ -59,6 +63,51 @@ int Focused(HWND main) {
   if (focus == main) return MAIN_ITSELF;
   if (ClassName(GetParent(focus)) == "ComboBox") focus = GetParent(focus);
   return GetDlgCtrlID(focus);
+}
+
+// The window that has the keyboard focus in the program.
+HWND FocusWindow(HWND main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// What a screen reader hears of a window: its accessible object for the
+// client area, asked for from this process as on a focus event.
+struct Heard {
+  std::wstring name;
+  long role = 0;
+  std::wstring value;
+};
+
+std::wstring Taken(BSTR text) {
+  std::wstring taken = text ? std::wstring(text, SysStringLen(text)) : L"";
+  SysFreeString(text);
+  return taken;
+}
+
+Heard Hear(HWND window) {
+  Heard heard;
+  Microsoft::WRL::ComPtr<IAccessible> object;
+  // The interface id written out: in a static link the import library's
+  // IID_IAccessible is a jump into the DLL.
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(object.GetAddressOf()))) ||
+      !object)
+    return heard;
+  VARIANT self{};
+  V_VT(&self) = VT_I4;
+  V_I4(&self) = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (SUCCEEDED(object->get_accName(self, &text))) heard.name = Taken(text);
+  VARIANT role;
+  VariantInit(&role);
+  if (object->get_accRole(self, &role) == S_OK && V_VT(&role) == VT_I4) heard.role = V_I4(&role);
+  VariantClear(&role);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accValue(self, &text))) heard.value = Taken(text);
+  return heard;
 }
 
 bool FocusLandsOn(HWND main, int id) {
@@ -174,6 +223,55 @@ TEST_F(Keyboard, TabAndShiftTabGoRoundTheControlsInOrder) {
   for (int id : {ID_组合框1, ID_组合框2}) {
     const auto marked = static_cast<DWORD>(Ask(MainControl(main, id), CB_GETEDITSEL));
     EXPECT_EQ(LOWORD(marked), HIWORD(marked)) << "page list " << id;
+  }
+}
+
+// Tab goes round every stop; at each, the window that has the focus is
+// announced by what it is: the buttons and the line by their captions, the
+// pack list and the two page lists by names of their own, in the roles the
+// program gives them. A page list's focus is on its edit field, which carries
+// the name too and tells the page number as its value; the page lists still
+// show only their numbers.
+TEST_F(Keyboard, EveryStopIsAnnouncedByWhatItIs) {
+  const win::ComScope com;
+  Start();
+  ASSERT_TRUE(FocusLandsOn(main, ID_按钮1));
+  struct Stop {
+    int id;
+    const wchar_t* name;
+    long role;              // 0: the system's, not the program's to give
+    const wchar_t* number;  // a page list's
+  };
+  const Stop stops[] = {
+      {ID_按钮3, L"全部下载到目录", 0, nullptr},
+      {ID_按钮5, L"暂停下载", 0, nullptr},
+      {ID_按钮4, L"关于", 0, nullptr},
+      {ID_超级列表框1, L"图标包列表", ROLE_SYSTEM_LIST, nullptr},
+      {ID_单选框电信, L"电信线路", 0, nullptr},
+      {ID_组合框1, L"起始页", ROLE_SYSTEM_COMBOBOX, L"1"},
+      {ID_组合框2, L"结束页", ROLE_SYSTEM_COMBOBOX, L"10"},
+      {ID_按钮1, L"采集X到Y页内容", 0, nullptr},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE("control " + std::to_string(stop.id));
+    Press(TAB);
+    ASSERT_TRUE(FocusLandsOn(main, stop.id)) << "the focus is on " << Focused(main);
+    HWND focus = FocusWindow(main);
+    const Heard heard = Hear(focus);
+    EXPECT_EQ(heard.name, stop.name);
+    if (!stop.number) {
+      if (stop.role) {
+        EXPECT_EQ(heard.role, stop.role);
+      }
+      continue;
+    }
+    EXPECT_EQ(ClassName(focus), "Edit");
+    EXPECT_EQ(heard.role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(heard.value, stop.number);
+    const Heard box = Hear(GetParent(focus));
+    EXPECT_EQ(box.name, stop.name);
+    EXPECT_EQ(box.role, stop.role);
+    EXPECT_EQ(ControlText(MainControl(main, stop.id)), stop.number);
   }
 }
 

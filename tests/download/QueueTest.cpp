@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DownloadTestSupport.h"
+#include "TaskbarRecorder.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
@@ -149,7 +150,8 @@ void CALLBACK RunOnce(HWND, UINT, UINT_PTR id, DWORD) {
 
 // A transfer started from a handler while the queue waits holds the
 // downloader; the queue's packs refused meanwhile wait for it instead of being
-// given up, and every row ends complete.
+// given up, and every row ends complete. The taskbar button shows the first
+// queue's progress from its start to its end, never going back.
 TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
   struct Case {
     const char* what;
@@ -176,6 +178,8 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
         "9304/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.5}}})");
     testsite::ClearLog();
     RemoveDownloadDirectory();
+    ButtonRecorder button;
+    ASSERT_TRUE(button.Ready());
     FillRows({{"9301", "等一"}, {"9302", "等二"}, {"9303", "等三"}});
     OnWrite([&t](const StatusWrite& w) {
       if (w.row != 0 || w.text != t.startOn) return;
@@ -191,6 +195,7 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
       };
       SetTimer(nullptr, 0, 1, RunOnce);
     });
+    const std::size_t before = button.Calls().size();  // what an earlier run left shows first
     {
       QueueWatchdog watchdog;
       DownloadAll();
@@ -206,6 +211,10 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
       EXPECT_GE(log[i + 1].startMs + 100, log[i].endMs) << "two transfers at once";
     for (const wchar_t* name : {L"等一.rar", L"等二.rar", L"等三.rar"})
       EXPECT_EQ(FileBytes(DownloadDirectory() + name).size(), 65536u) << name;
+    const TaskbarCalls run(button.Calls().begin() + static_cast<std::ptrdiff_t>(before),
+                           button.Calls().end());
+    EXPECT_EQ(StatesOf(run), (std::vector<int>{TBPF_NORMAL, TBPF_NOPROGRESS}));
+    ExpectValuesNeverGoDown(run, 300);
   }
 }
 
