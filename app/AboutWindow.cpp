@@ -81,9 +81,7 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       LoadPictureForDpi();
       return 0;
     case WM_DPICHANGED: {
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(Window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      MoveFrameTo(*reinterpret_cast<const RECT*>(lParam));
       dpi_ = LOWORD(wParam);
       PlaceChild(GetDlgItem(Window(), ID_关于图片框1), PICTURE_PLACE, dpi_);
       HWND label = GetDlgItem(Window(), ID_关于标签1);

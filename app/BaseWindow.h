@@ -62,6 +62,13 @@ class BaseWindow {
                  win::ScaleToDpi(frameAt96_.top, dpi), outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
+  // Takes the rectangle (screen coordinates) that Windows suggests with
+  // WM_DPICHANGED.
+  void MoveFrameTo(const RECT& suggested) {
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
  private:
   // Shared: the system keeps one copy per size for the whole process, so the
   // class needs no owner for it. Null where the module holds no such icon.

@@ -228,8 +228,7 @@ void MainWindow::LoadPictureForDpi() {
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  SetWindowPos(Window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveFrameTo(suggested);
   if (dpi == 0 || dpi == dpi_) return;
   const UINT before = dpi_;
   dpi_ = dpi;
