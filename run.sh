@@ -4,6 +4,9 @@
 #                      display, under Xvfb: saves a screenshot and stops.
 #   ./run.sh --demo    (no display needed) also clicks "采集X到Y页内容" and
 #                      "全部下载到目录", saving a screenshot after each.
+#   --dpi N            (with either) runs it at N DPI (96 = 100 %, 144 =
+#                      150 %, 192 = 200 %): the Wine prefix's LogPixels, with
+#                      the screen and the screenshots scaled to match.
 # The 32-bit program runs where this machine executes 32-bit x86 programs,
 # the 64-bit one elsewhere (tools/runs-32bit.sh; TUVALEN_NO_32BIT=1 makes a
 # machine that can behave as one that cannot). A screenshot is taken only
@@ -13,7 +16,29 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 demo=0
-[ "${1:-}" = "--demo" ] && demo=1
+dpi=96
+while [ $# -gt 0 ]; do
+  case $1 in
+    --demo) demo=1 ;;
+    --dpi)
+      dpi=${2:-}
+      shift
+      ;;
+    *)
+      echo "usage: run.sh [--demo] [--dpi N]" >&2
+      exit 2
+      ;;
+  esac
+  shift
+done
+case $dpi in
+  '' | *[!0-9]*)
+    echo "run.sh: --dpi takes a number of dots per inch (96, 144, 192...)" >&2
+    exit 2
+    ;;
+esac
+# A figure at 96 DPI at the DPI of the run.
+scaled() { echo $(($1 * dpi / 96)); }
 
 ./tools/install-deps.sh
 if reason=$(./tools/runs-32bit.sh); then
@@ -55,7 +80,7 @@ if [ -z "${DISPLAY:-}" ] || [ "$demo" = 1 ]; then
   # Xvfb picks a free display itself and names it, so the screenshots can
   # only be of this screen.
   display_file=$(mktemp)
-  Xvfb -displayfd 9 -screen 0 1024x720x24 -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "$(scaled 1024)x$(scaled 720)x24" -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do
     [ -s "$display_file" ] && break
@@ -70,6 +95,9 @@ if [ -z "${DISPLAY:-}" ] || [ "$demo" = 1 ]; then
 fi
 
 ./tools/wine-run.sh "$prefix" --prepare
+# Wine reads the DPI when a program starts, the same for every monitor.
+./tools/wine-run.sh "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+  >/dev/null 2>&1
 if [ "$headless" = 0 ]; then
   ./tools/wine-run.sh "$prefix" $tree/Tuvalen.exe
   exit 0
@@ -82,36 +110,38 @@ shown() {
 }
 
 # A Wine virtual desktop, so the window gets its frame in the screenshots.
-./tools/wine-run.sh "$prefix" explorer /desktop=Tuvalen,800x600 "$root/$tree/Tuvalen.exe" &
+desktop="$(scaled 800)x$(scaled 600)"
+./tools/wine-run.sh "$prefix" explorer /desktop=Tuvalen,"$desktop" "$root/$tree/Tuvalen.exe" &
 pids+=($!)
 if ! shown TuvalenMainWindow; then
   echo "run.sh: the main window of $tree/Tuvalen.exe did not appear within 30 s; no screenshot taken" >&2
   exit 1
 fi
 sleep 2  # lets it paint
-import -window root -crop 800x600+0+0 "$shots/main.png"
+import -window root -crop "$desktop+0+0" "$shots/main.png"
 echo "screenshot of the main window: $shots/main.png"
 
 if [ "$demo" = 1 ]; then
-  # The window's frame is at (50, 50); the buttons sit in the group box.
-  click() { xdotool mousemove "$1" "$2" click 1; }
+  # The window's frame is at (50, 50) at 96 DPI; the buttons sit in the
+  # group box.
+  click() { xdotool mousemove "$(scaled "$1")" "$(scaled "$2")" click 1; }
   click 697 392   # 关于
   if ! shown TuvalenAboutWindow; then
     echo "run.sh: the about window did not appear within 30 s; no screenshot taken" >&2
     exit 1
   fi
   sleep 1
-  import -window root -crop 800x600+0+0 "$shots/about.png"
+  import -window root -crop "$desktop+0+0" "$shots/about.png"
   echo "screenshot of the about window: $shots/about.png"
   xdotool key alt+F4
   sleep 1
   click 697 224   # 采集X到Y页内容
   sleep 25
-  import -window root -crop 800x600+0+0 "$shots/collected.png"
+  import -window root -crop "$desktop+0+0" "$shots/collected.png"
   echo "screenshot after collecting: $shots/collected.png"
   click 697 312   # 全部下载到目录
   sleep 15
-  import -window root -crop 800x600+0+0 "$shots/downloading.png"
+  import -window root -crop "$desktop+0+0" "$shots/downloading.png"
   echo "screenshot of the queue: $shots/downloading.png"
   ls "$root/$tree/图标下载目录" 2>/dev/null | head -5 || true
 fi

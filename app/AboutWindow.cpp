@@ -5,9 +5,14 @@
 #include "app/ChildControls.h"
 #include "app/ControlIds.h"
 #include "skin/SkinAttach.h"
+#include "win/Dpi.h"
 #include "win/MessagePump.h"
 
 namespace {
+
+// Where the two controls sit at 96 DPI; the picture at its natural size.
+constexpr ControlPlace PICTURE_PLACE{24, 16, 200, 200};
+constexpr ControlPlace LABEL_PLACE{24, 224, 208, 56};
 
 struct EnabledWindows {
   std::vector<HWND> windows;
@@ -59,15 +64,33 @@ void AboutWindow::ShowModal() {
     SetFocus(focus);
 }
 
+void AboutWindow::LoadPictureForDpi() {
+  picture_ =
+      LoadPicture(win::ScaleToDpi(PICTURE_PLACE.width, dpi_), win::ScaleToDpi(PICTURE_PLACE.height, dpi_));
+}
+
 LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       SkinWindow(Window());
-      CreateChild(Window(), "STATIC", "", SS_OWNERDRAW, ID_关于图片框1, 24, 16, 200, 200);
-      CreateChild(Window(), "STATIC", "Quorvale\r\n\r\nTuvalen下载器", SS_LEFT, ID_关于标签1, 24, 224, 208,
-                  56);
-      picture_ = LoadPicture(200, 200);
+      dpi_ = win::WindowDpi(Window());
+      PlaceFrameForDpi(dpi_);
+      CreateChild(Window(), "STATIC", "", SS_OWNERDRAW, ID_关于图片框1, PICTURE_PLACE, dpi_);
+      CreateChild(Window(), "STATIC", "Quorvale\r\n\r\nTuvalen下载器", SS_LEFT, ID_关于标签1, LABEL_PLACE,
+                  dpi_);
+      LoadPictureForDpi();
       return 0;
+    case WM_DPICHANGED: {
+      MoveFrameTo(*reinterpret_cast<const RECT*>(lParam));
+      dpi_ = LOWORD(wParam);
+      PlaceChild(GetDlgItem(Window(), ID_关于图片框1), PICTURE_PLACE, dpi_);
+      HWND label = GetDlgItem(Window(), ID_关于标签1);
+      PlaceChild(label, LABEL_PLACE, dpi_);
+      SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFontAtDpi(dpi_)), FALSE);
+      LoadPictureForDpi();
+      RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return 0;
+    }
     case WM_DRAWITEM:
       DrawPictureBox(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), picture_);
       return TRUE;

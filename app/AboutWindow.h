@@ -11,14 +11,17 @@ class AboutWindow : public BaseWindow<AboutWindow> {
  public:
   static constexpr const char* CLASS_NAME = "TuvalenAboutWindow";
 
-  // Creates the window (248 x 304 at (50, 50), no title, no owner) and runs
-  // until the user closes it; the thread's other windows take no input
-  // meanwhile.
+  // Creates the window (248 x 304 at (50, 50) at 96 DPI, scaled to the DPI
+  // of its monitor; no title, no owner) and runs until the user closes it;
+  // the thread's other windows take no input meanwhile.
   void ShowModal();
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
+  void LoadPictureForDpi();
+
+  UINT dpi_ = 96;  // as in MainWindow: the window's own, then WM_DPICHANGED's
   PictureBitmap picture_;
   bool closed_ = false;
 };

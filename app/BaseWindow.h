@@ -10,6 +10,7 @@
 
 #include "app/ResourceIds.h"
 #include "text/CodePage.h"
+#include "win/Dpi.h"
 
 template <typename Derived>
 class BaseWindow {
@@ -28,8 +29,11 @@ class BaseWindow {
   // page. The class carries the program's icon at the system's large and
   // small sizes (the frame, the taskbar, Alt+Tab), each drawn for its size.
   // The window holds controls: its keys go through the dialog manager
-  // (win/MessagePump.h).
+  // (win/MessagePump.h). Place and size are figures at 96 DPI, which the
+  // window scales to its own DPI (PlaceFrameForDpi).
   bool CreateFrame(const char* className, DWORD style, int x, int y, int width, int height) {
+    frameAt96_ = {x, y, x + width, y + height};
+    style_ = style;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring name = text::GbkToWide(className);
     WNDCLASSEXW windowClass{};
@@ -44,8 +48,25 @@ class BaseWindow {
       windowClass.lpszClassName = name.c_str();
       if (!RegisterClassExW(&windowClass)) return false;
     }
-    return CreateWindowExW(WS_EX_CONTROLPARENT, name.c_str(), L"", style, x, y, width, height, nullptr,
-                           nullptr, instance, this) != nullptr;
+    return CreateWindowExW(EX_STYLE, name.c_str(), L"", style, x, y, width, height, nullptr, nullptr,
+                           instance, this) != nullptr;
+  }
+
+  // Moves the frame to its place and size of CreateFrame for `dpi`: the
+  // place scaled, and the client area those figures give at 96 DPI scaled
+  // within the frame of `dpi`. At 96 DPI, the figures themselves.
+  void PlaceFrameForDpi(UINT dpi) {
+    const SIZE outer = win::OuterSizeAtDpi(
+        {frameAt96_.right - frameAt96_.left, frameAt96_.bottom - frameAt96_.top}, style_, EX_STYLE, dpi);
+    SetWindowPos(window_, nullptr, win::ScaleToDpi(frameAt96_.left, dpi),
+                 win::ScaleToDpi(frameAt96_.top, dpi), outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // Takes the rectangle (screen coordinates) that Windows suggests with
+  // WM_DPICHANGED.
+  void MoveFrameTo(const RECT& suggested) {
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
  private:
@@ -57,9 +78,12 @@ class BaseWindow {
                                          LR_DEFAULTCOLOR | LR_SHARED));
   }
 
+  static constexpr DWORD EX_STYLE = WS_EX_CONTROLPARENT;
+
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Derived* self = nullptr;
     if (message == WM_NCCREATE) {
+      win::ScaleFrameWithDpi(window);
       self = static_cast<Derived*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
       self->window_ = window;
@@ -89,4 +113,6 @@ class BaseWindow {
   }
 
   HWND window_ = nullptr;
+  RECT frameAt96_{};
+  DWORD style_ = 0;
 };

@@ -3,27 +3,51 @@
 #include <commctrl.h>
 
 #include "text/CodePage.h"
+#include "win/Dpi.h"
 
 namespace {
 
 // The face of the Chinese system's dialog texts.
 constexpr const char* DIALOG_FONT_FACE = "宋体";
+constexpr int DIALOG_FONT_SIZE = 12;  // pixels at 96 DPI
+// The sizes kept, 1 to 127 pixels: the dialog font up to ten times its
+// size at 96 DPI.
+constexpr int LARGEST_FONT = 127;
+// Below this size the face is drawn without smoothing. There the strokes of
+// its digits are thinner than a pixel, and smoothed they came out grey: the
+// page lists' numbers, dark on the light field, had a contrast of about 2:1
+// (measured under Wine). The Chinese system's own 宋体 draws its small sizes
+// unsmoothed, from its bitmaps, too.
+constexpr int SMOOTHED_FROM = 15;
+
+RECT Scaled(ControlPlace place, UINT dpi) {
+  const int x = win::ScaleToDpi(place.x, dpi), y = win::ScaleToDpi(place.y, dpi);
+  return {x, y, x + win::ScaleToDpi(place.width, dpi), y + win::ScaleToDpi(place.height, dpi)};
+}
 
 }  // namespace
 
-HWND CreateChild(HWND parent, const char* className, const char* caption, DWORD style, int id, int x, int y,
-                 int width, int height, DWORD exStyle) {
-  HWND control =
-      CreateWindowExW(exStyle, text::GbkToWide(className).c_str(), text::GbkToWide(caption).c_str(),
-                      WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+HWND CreateChild(HWND parent, const char* className, const char* caption, DWORD style, int id,
+                 ControlPlace place, UINT dpi, DWORD exStyle) {
+  const RECT at = Scaled(place, dpi);
+  HWND control = CreateWindowExW(
+      exStyle, text::GbkToWide(className).c_str(), text::GbkToWide(caption).c_str(),
+      WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFontAtDpi(dpi)), FALSE);
   return control;
 }
 
+void PlaceChild(HWND control, ControlPlace place, UINT dpi) {
+  const RECT at = Scaled(place, dpi);
+  SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HFONT DialogFont(int pixelSize) {
-  static HFONT fonts[32] = {};
-  if (pixelSize < 1 || pixelSize >= 32) pixelSize = 12;
+  static HFONT fonts[LARGEST_FONT + 1] = {};
+  if (pixelSize < 1) pixelSize = DIALOG_FONT_SIZE;
+  if (pixelSize > LARGEST_FONT) pixelSize = LARGEST_FONT;
   if (!fonts[pixelSize]) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -33,12 +57,15 @@ HFONT DialogFont(int pixelSize) {
     face.lfHeight = -pixelSize;
     face.lfWidth = 0;
     face.lfCharSet = GB2312_CHARSET;
+    if (pixelSize < SMOOTHED_FROM) face.lfQuality = NONANTIALIASED_QUALITY;
     lstrcpynW(face.lfFaceName, text::GbkToWide(DIALOG_FONT_FACE).c_str(), LF_FACESIZE);
     fonts[pixelSize] = CreateFontIndirectW(&face);
     if (!fonts[pixelSize]) fonts[pixelSize] = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }
   return fonts[pixelSize];
 }
+
+HFONT DialogFontAtDpi(UINT dpi) { return DialogFont(win::ScaleToDpi(DIALOG_FONT_SIZE, dpi)); }
 
 namespace {
 

@@ -24,10 +24,42 @@
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
 #include "ui/PrivateMessages.h"
+#include "win/Dpi.h"
 
 namespace {
 
-constexpr int COMBO_CLOSED_HEIGHT = 20;
+// Where each control sits at 96 DPI, in its parent's client area: the
+// window's for the list and the group box, the group box's for the controls
+// inside it. A page list is made taller than it shows closed, with room for
+// its list; closed it is 20 pixels high.
+struct Placement {
+  int id;
+  bool inGroup;
+  ControlPlace place;
+};
+constexpr int PAGE_LIST_HEIGHT = 220;
+constexpr int PAGE_LIST_CLOSED_HEIGHT = 20;
+constexpr Placement PLACES[] = {
+    {ID_超级列表框1, false, {8, 8, 560, 456}},
+    {ID_分组框1, false, {576, 0, 136, 464}},
+    {ID_标签1, true, {16, 16, 72, 16}},
+    {ID_单选框电信, true, {16, 40, 88, 20}},
+    {ID_单选框联通, true, {16, 64, 88, 20}},
+    {ID_组合框1, true, {8, 104, 56, PAGE_LIST_HEIGHT}},
+    {ID_组合框2, true, {72, 104, 56, PAGE_LIST_HEIGHT}},
+    {ID_按钮1, true, {8, 136, 120, 32}},
+    {ID_标签2, true, {8, 192, 120, 24}},
+    {ID_按钮3, true, {8, 224, 120, 32}},
+    {ID_按钮5, true, {8, 264, 120, 32}},
+    {ID_按钮4, true, {8, 304, 120, 32}},
+    {ID_图片框1, true, {16, 344, 104, 104}},
+};
+
+constexpr ControlPlace PlaceOf(int id) {
+  for (const Placement& placement : PLACES)
+    if (placement.id == id) return placement.place;
+  return {};
+}
 
 int ClosedHeight(HWND combo) {
   RECT closed{};
@@ -37,24 +69,26 @@ int ClosedHeight(HWND combo) {
 
 // The closed height of a drop-down combo box follows its font, then its
 // selection field: take the dialog font's face at the largest size that
-// keeps the box 20 pixels high, then the field's height that makes it 20.
-// The two boxes are alike, so only the first is tried (each try lays a box
-// out anew) and the second takes what was found.
-void SizePageCombos(HWND first, HWND second) {
+// keeps the box 20 pixels high (at 96 DPI, scaled), then the field's height
+// that makes it so. The two boxes are alike, so only the first is tried
+// (each try lays a box out anew) and the second takes what was found.
+void SizePageCombos(HWND first, HWND second, UINT dpi) {
+  const auto scaled = [dpi](int pixels) { return win::ScaleToDpi(pixels, dpi); };
+  const int closedHeight = scaled(PAGE_LIST_CLOSED_HEIGHT);
   HFONT font = nullptr;
-  for (int size = 12; size >= 9; --size) {
+  for (int size = scaled(12); size >= scaled(9); --size) {
     font = DialogFont(size);
     SendMessageW(first, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (ClosedHeight(first) <= COMBO_CLOSED_HEIGHT) break;
+    if (ClosedHeight(first) <= closedHeight) break;
   }
   SendMessageW(second, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   const LRESULT field = SendMessageW(first, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   if (field == CB_ERR) return;
   // From 4 below the field's own height up, at most 6 above it.
-  const int highest = static_cast<int>(field) + 6;
-  int height = std::max(static_cast<int>(field) - 4, 1);
+  const int highest = static_cast<int>(field) + scaled(6);
+  int height = std::max(static_cast<int>(field) - scaled(4), 1);
   SendMessageW(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
-  while (ClosedHeight(first) < COMBO_CLOSED_HEIGHT && height < highest)
+  while (ClosedHeight(first) < closedHeight && height < highest)
     SendMessageW(first, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ++height);
   SendMessageW(second, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
 }
@@ -82,6 +116,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       ui::RegisterMainWindow(Window());
       SkinWindow(Window());  // the skin comes first, before the controls
+      dpi_ = win::WindowDpi(Window());
+      PlaceFrameForDpi(dpi_);
       ui::RegisterMainControls(CreateControls());
       NamePageListsForScreenReaders(ui::Controls());
       FillPageLists();
@@ -118,6 +154,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_APP_RUN_ON_MAIN_THREAD:
       controls::ServeQueuedRequests();
       return 0;
@@ -135,17 +174,18 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 MainControls MainWindow::CreateControls() {
   HWND window = Window();
+  const UINT dpi = dpi_;
   MainControls c;
   c.超级列表框1 = CreateChild(window, WC_LISTVIEWA, "",
                               LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_GROUP | WS_TABSTOP,
-                              ID_超级列表框1, 8, 8, 560, 456);
+                              ID_超级列表框1, PlaceOf(ID_超级列表框1), dpi);
   SendMessageW(c.超级列表框1, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (const ColumnHeading& heading : LIST_COLUMNS) {
     std::wstring header = text::GbkToWide(heading.header);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     column.pszText = header.data();
-    column.cx = heading.width;
+    column.cx = win::ScaleToDpi(heading.width, dpi);
     column.iSubItem = heading.column;
     SendMessageW(c.超级列表框1, LVM_INSERTCOLUMNW, heading.column, reinterpret_cast<LPARAM>(&column));
   }
@@ -160,38 +200,65 @@ MainControls MainWindow::CreateControls() {
   // it lets the dialog manager's Tab and arrow keys reach them. Each control
   // is a group of its own but the two radio buttons, so the arrow keys move
   // only between those two.
-  c.分组框1 = CreateChild(window, "BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_GROUP, ID_分组框1, 576, 0,
-                          136, 464, WS_EX_CONTROLPARENT);
+  c.分组框1 = CreateChild(window, "BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_GROUP, ID_分组框1,
+                          PlaceOf(ID_分组框1), dpi, WS_EX_CONTROLPARENT);
   ForwardNotifications(c.分组框1, window);
   HWND group = c.分组框1;
-  c.标签1 = CreateChild(group, "STATIC", "下载线路", SS_LEFT | WS_GROUP, ID_标签1, 16, 16, 72, 16);
+  c.标签1 = CreateChild(group, "STATIC", "下载线路", SS_LEFT | WS_GROUP, ID_标签1, PlaceOf(ID_标签1), dpi);
   c.单选框电信 = CreateChild(group, "BUTTON", "电信线路", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
-                             ID_单选框电信, 16, 40, 88, 20);
-  c.单选框联通 = CreateChild(group, "BUTTON", "联通线路", BS_AUTORADIOBUTTON, ID_单选框联通, 16, 64, 88, 20);
+                             ID_单选框电信, PlaceOf(ID_单选框电信), dpi);
+  c.单选框联通 = CreateChild(group, "BUTTON", "联通线路", BS_AUTORADIOBUTTON, ID_单选框联通,
+                             PlaceOf(ID_单选框联通), dpi);
   SendMessageW(c.单选框电信, BM_SETCHECK, BST_CHECKED, 0);
-  // A drop-down combo box is created with room for its list; its closed size
-  // is the edit part, set to 20 pixels high below.
   c.组合框1 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_GROUP | WS_TABSTOP,
-                          ID_组合框1, 8, 104, 56, 220);
+                          ID_组合框1, PlaceOf(ID_组合框1), dpi);
   c.组合框2 = CreateChild(group, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_GROUP | WS_TABSTOP,
-                          ID_组合框2, 72, 104, 56, 220);
-  SizePageCombos(c.组合框1, c.组合框2);
+                          ID_组合框2, PlaceOf(ID_组合框2), dpi);
+  SizePageCombos(c.组合框1, c.组合框2, dpi);
   controls::SetText(c.组合框1, "1");
   controls::SetText(c.组合框2, "10");
   constexpr DWORD BUTTON = BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
-  c.按钮1 = CreateChild(group, "BUTTON", "采集X到Y页内容", BUTTON, ID_按钮1, 8, 136, 120, 32);
-  c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT | WS_GROUP, ID_标签2, 8, 192, 120, 24);
-  c.按钮3 = CreateChild(group, "BUTTON", "全部下载到目录", BUTTON, ID_按钮3, 8, 224, 120, 32);
-  c.按钮5 = CreateChild(group, "BUTTON", "暂停下载", BUTTON, ID_按钮5, 8, 264, 120, 32);
-  c.按钮4 = CreateChild(group, "BUTTON", "关于", BUTTON, ID_按钮4, 8, 304, 120, 32);
-  c.图片框1 = CreateChild(group, "STATIC", "", SS_OWNERDRAW | WS_GROUP, ID_图片框1, 16, 344, 104, 104);
-  picture_ = LoadPicture(104, 104);
+  c.按钮1 = CreateChild(group, "BUTTON", "采集X到Y页内容", BUTTON, ID_按钮1, PlaceOf(ID_按钮1), dpi);
+  c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT | WS_GROUP, ID_标签2, PlaceOf(ID_标签2), dpi);
+  c.按钮3 = CreateChild(group, "BUTTON", "全部下载到目录", BUTTON, ID_按钮3, PlaceOf(ID_按钮3), dpi);
+  c.按钮5 = CreateChild(group, "BUTTON", "暂停下载", BUTTON, ID_按钮5, PlaceOf(ID_按钮5), dpi);
+  c.按钮4 = CreateChild(group, "BUTTON", "关于", BUTTON, ID_按钮4, PlaceOf(ID_按钮4), dpi);
+  c.图片框1 = CreateChild(group, "STATIC", "", SS_OWNERDRAW | WS_GROUP, ID_图片框1, PlaceOf(ID_图片框1), dpi);
+  LoadPictureForDpi();
 
   主菜单.reset(CreatePopupMenu());
   AppendMenuW(主菜单.get(), MF_STRING, ID_下载单个, text::GbkToWide("下载单个").c_str());
   AppendMenuW(主菜单.get(), MF_STRING, ID_退出, text::GbkToWide("退出").c_str());
   AppendMenuW(主菜单.get(), MF_STRING, ID_打开网页, text::GbkToWide("打开网页").c_str());
   return c;
+}
+
+void MainWindow::LoadPictureForDpi() {
+  const ControlPlace box = PlaceOf(ID_图片框1);
+  picture_ = LoadPicture(win::ScaleToDpi(box.width, dpi_), win::ScaleToDpi(box.height, dpi_));
+}
+
+void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  MoveFrameTo(suggested);
+  if (dpi == 0 || dpi == dpi_) return;
+  const UINT before = dpi_;
+  dpi_ = dpi;
+  const MainControls& c = ui::Controls();
+  for (const Placement& placement : PLACES) {
+    HWND control = GetDlgItem(placement.inGroup ? c.分组框1 : Window(), placement.id);
+    if (!control) continue;
+    PlaceChild(control, placement.place, dpi);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFontAtDpi(dpi)), FALSE);
+  }
+  SizePageCombos(c.组合框1, c.组合框2, dpi);
+  // Each column keeps the width the user gave it, at the new scale.
+  for (const ColumnHeading& heading : LIST_COLUMNS) {
+    const int width = static_cast<int>(SendMessageW(c.超级列表框1, LVM_GETCOLUMNWIDTH, heading.column, 0));
+    SendMessageW(c.超级列表框1, LVM_SETCOLUMNWIDTH, heading.column,
+                 MulDiv(width, static_cast<int>(dpi), static_cast<int>(before)));
+  }
+  LoadPictureForDpi();
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void MainWindow::FillPageLists() {

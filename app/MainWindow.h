@@ -21,13 +21,18 @@ class MainWindow : public BaseWindow<MainWindow> {
 
   MainWindow() = default;
 
-  // Creates and shows the window (size 726 x 504 at (50, 50), no title).
+  // Creates and shows the window (size 726 x 504 at (50, 50) at 96 DPI,
+  // scaled to the DPI of its monitor; no title).
   bool Create(int showCommand);
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   MainControls CreateControls();
+  void LoadPictureForDpi();
+  // Takes the rectangle Windows suggests for the new DPI, then places the
+  // controls, their fonts, the list's columns and the picture anew.
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
   void FillPageLists();
   void OnCommand(int id);
   void OnCollectClicked();
@@ -49,7 +54,10 @@ class MainWindow : public BaseWindow<MainWindow> {
   enum class MenuPlace { AtMouse, BelowSelectedRow };
   bool ShowListMenu(MenuPlace place);  // true when the menu was shown
 
-  bool created_ = false;             // its creation event completed: its destruction ends the program
+  bool created_ = false;  // its creation event completed: its destruction ends the program
+  // The DPI every size and place is scaled to: the window's own when it is
+  // made, then only what WM_DPICHANGED says.
+  UINT dpi_ = 96;
   WNDPROC listProcedure_ = nullptr;  // the list view's own, which ListProcedure calls on
   HWND focus_ = nullptr;             // not owned
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;

@@ -28,13 +28,16 @@ class Selection {
 };
 
 ComPtr<IWICBitmapSource> DecodeScaled(IWICImagingFactory* factory, int width, int height) {
+  // The drawing at 200 pixels, unless the box is larger.
+  const bool large = width > 200 || height > 200;
+  const BYTE* png = large ? PICTURE_600_PNG : PICTURE_PNG;
+  const std::size_t pngSize = large ? PICTURE_600_PNG_SIZE : PICTURE_PNG_SIZE;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
   ComPtr<IWICFormatConverter> converter;
   if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(PICTURE_PNG),
-                                          static_cast<DWORD>(PICTURE_PNG_SIZE))) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(png), static_cast<DWORD>(pngSize))) ||
       FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               &decoder)) ||
       FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||

@@ -1,5 +1,5 @@
 # tuvalen_test(NAME [SITE] SOURCES... LIBS ... [LABELS ...] [WRAP COMMAND...]
-#              [CP1252 [CP1252_FILTER PATTERN] [CP1252_WRAP COMMAND...]]):
+#              [CP1252 [CP1252_FILTER PATTERN] [CP1252_WRAP COMMAND...]] [DPIS DPI...]):
 # one test program, run once by CTest (under Wine in the Windows tree), so
 # start-up is paid per program, not per case. WRAP: a command the run goes
 # through (around the test site too).
@@ -7,10 +7,13 @@
 # the system ANSI code page 1252 (Wine with en_US.UTF-8), optionally only the
 # cases of a GoogleTest filter and inside a wrapping command. It carries a
 # guard that fails the run unless GetACP() is really that code page.
+# DPIS (Windows trees): the program runs once at each DPI as NAME_<DPI>, on a
+# large screen and in a copy of the tree's prefix of its own
+# (tools/with-dpi.sh), instead of once at the tree's own 96 DPI.
 # Every run writes GoogleTest's XML report to gtest-reports/<CTest name>.xml in
 # the tree, from which ./test.sh names the cases that failed.
 function(tuvalen_test name)
-  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;WRAP;CP1252_WRAP" ${ARGN})
+  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;WRAP;CP1252_WRAP;DPIS" ${ARGN})
   if(T_CP1252 AND WIN32)
     list(APPEND T_SOURCES ${TUVALEN_ROOT}/tests/support/AnsiCodePageGuard.cpp)
   endif()
@@ -21,6 +24,16 @@ function(tuvalen_test name)
   set(reports ${CMAKE_BINARY_DIR}/gtest-reports)
   if(WIN32)
     set(reports Z:${reports})
+  endif()
+  if(T_DPIS AND WIN32)
+    foreach(dpi IN LISTS T_DPIS)
+      add_test(NAME ${name}_${dpi}
+               COMMAND env WINEARCH=${TUVALEN_WINEARCH} ${TUVALEN_ROOT}/tools/with-dpi.sh ${dpi}
+                       ${CMAKE_BINARY_DIR}/wineprefix $<TARGET_FILE:${name}> --gtest_brief=1
+                       --gtest_output=xml:${reports}/${name}_${dpi}.xml)
+      set_tests_properties(${name}_${dpi} PROPERTIES TIMEOUT 600 LABELS "dpi;${T_LABELS}")
+    endforeach()
+    return()
   endif()
   set(site)
   if(T_SITE)

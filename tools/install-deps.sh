@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ g++-multilib qemu-user clang libclang-rt-dev googletest libgtest-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-  xvfb xauth x11-utils xdotool locales-all fonts-wqy-microhei imagemagick
+  xvfb xauth x11-utils xdotool locales-all fonts-wqy-microhei fonts-wine imagemagick
   openssl python3 curl file clang-format bc
 )
 

@@ -2,7 +2,11 @@
 """Draws the program's picture: a 200 x 200 RGBA PNG of green hills and a
 yellow sun on a transparent background. Writes resources/picture.png.
 
-    python3 tools/make_picture.py [OUTPUT]
+    python3 tools/make_picture.py [OUTPUT [PIXELS]]
+
+With PIXELS, the same scene drawn PIXELS wide and high: the program carries
+it at 600 (resources/picture-600.png) for the sizes above 200 that high DPI
+asks for, so the picture is only ever scaled down.
 """
 import math
 import os
@@ -35,16 +39,17 @@ def colour_at(x, y):
     return None
 
 
-def render():
+def render(pixels=SIZE):
     rows = []
     n = SUPERSAMPLE
-    for py in range(SIZE):
+    scale = SIZE / pixels
+    for py in range(pixels):
         row = bytearray([0])  # filter type: none
-        for px in range(SIZE):
+        for px in range(pixels):
             acc = [0, 0, 0, 0]
             for sy in range(n):
                 for sx in range(n):
-                    c = colour_at(px + (sx + 0.5) / n, py + (sy + 0.5) / n)
+                    c = colour_at((px + (sx + 0.5) / n) * scale, (py + (sy + 0.5) / n) * scale)
                     if c:
                         for i in range(3):
                             acc[i] += c[i] * c[3]
@@ -59,11 +64,11 @@ def render():
     return b"".join(rows)
 
 
-def png(raw):
+def png(raw, pixels=SIZE):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", pixels, pixels, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
@@ -71,8 +76,9 @@ def png(raw):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "resources", "picture.png")
+    pixels = int(sys.argv[2]) if len(sys.argv) > 2 else SIZE
     with open(out, "wb") as f:
-        f.write(png(render()))
+        f.write(png(render(pixels), pixels))
     print(f"wrote {out} ({os.path.getsize(out)} bytes)")
 
 

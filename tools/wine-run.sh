@@ -33,6 +33,19 @@ locale=${TUVALEN_WINE_LANG:-zh_CN.UTF-8}
 export LANG=$locale LC_ALL=$locale
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# Wine's own fonts (the fonts-wine package): the symbol font its window
+# captions draw their buttons with, Tahoma and the rest. Wine 8 as Debian
+# builds it does not find them in its data folder (/usr/share/wine/fonts):
+# the caption buttons showed as the letters "0", "1" and "r". It finds them
+# in the prefix's own Fonts folder, where they are linked.
+link_wine_fonts() {
+  local fonts=/usr/share/wine/fonts target=$prefix/drive_c/windows/Fonts font
+  [ -d "$fonts" ] && [ -d "$target" ] || return 0
+  for font in "$fonts"/*; do
+    [ -e "$target/${font##*/}" ] || ln -s "$font" "$target/"
+  done
+}
+
 # Makes the prefix; it is marked ready only when Wine made it for this
 # architecture. A failed attempt leaves nothing behind but its log.
 create_prefix() {
@@ -40,6 +53,7 @@ create_prefix() {
   wineserver -k 2>/dev/null  # of an attempt that was cut short
   rm -rf "$prefix"
   if "$loader" wineboot -i >"$log" 2>&1 && wineserver -w && grep -q "^#arch=$arch" "$prefix/system.reg" 2>/dev/null; then
+    link_wine_fonts
     touch "$prefix/.tuvalen-ready"
     return 0
   fi
@@ -59,6 +73,7 @@ if [ ! -f "$prefix/.tuvalen-ready" ]; then
 fi
 
 if [ "${1:-}" = "--prepare" ]; then
+  link_wine_fonts  # also in a prefix made before they were
   # Keeps one wineserver for the prefix so later programs start quickly. Its
   # helper processes are started here with no terminal or pipe to inherit, or
   # they would hold a test runner's output pipe open.

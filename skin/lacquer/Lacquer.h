@@ -13,17 +13,29 @@ namespace lacquer {
 
 // The skin in force, with one brush per role that paints areas: the
 // backgrounds and the ring around a focused list view (null for the others).
+// While Windows' high-contrast mode is on, the skin stays attached but gives
+// way to the system's colours.
 struct Skin {
   bool attached;
+  bool givenWay;
   SkinScheme scheme;
   HBRUSH brush[SKIN_ROLE_END];
 };
 extern Skin g_skin;
 
+// Figures of the skin's drawing are given at this DPI (100 %).
+constexpr UINT BASE_DPI = 96;
+
 // Skins `root` and every window below it (subclassing each once) and repaints.
 void SkinWindowTree(HWND root);
-// Repaints every skinned top-level window (after the scheme changed).
+// Colours the list views and repaints every skinned top-level window (after
+// the scheme or the contrast mode changed).
 void RepaintSkinnedWindows();
+// Whether Windows' high-contrast mode is on.
+bool HighContrastOn();
+// Gives way to the system's colours, or takes the skin's back, when the
+// high-contrast mode changed; repaints then.
+void FollowContrastSetting();
 // Gives every subclassed window its own procedure back (on detach).
 void RemoveAllSubclasses();
 

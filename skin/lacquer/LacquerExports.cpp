@@ -28,14 +28,19 @@ void DeleteBrushes(HBRUSH (&brushes)[SKIN_ROLE_END]) {
 using namespace lacquer;
 
 // Takes a skin file (".LQR") as the skin of every window skinned from now on
-// and of those already skinned. The bytes are read during the call only.
-// Returns 1 when the skin was understood, else 0 (the skin in force stays).
+// and of those already skinned, and reads Windows' high-contrast mode, in
+// which the skin gives way to the system's colours. The bytes are read
+// during the call only. Returns 1 when the skin was understood, else 0 (the
+// skin in force stays).
 extern "C" DWORD WINAPI Lacquer_AttachRes(const unsigned char* data, DWORD length, const char* text, DWORD a4,
                                           DWORD a5, DWORD a6) {
   RecordCall(1, reinterpret_cast<DWORD_PTR>(data), length, reinterpret_cast<DWORD_PTR>(text), a4, a5, a6);
   SkinScheme scheme;
   if (!ReadSkinScheme(data, length, scheme)) return 0;
-  if (g_skin.attached && SameScheme(scheme, g_skin.scheme)) return 1;
+  if (g_skin.attached && SameScheme(scheme, g_skin.scheme)) {
+    FollowContrastSetting();
+    return 1;
+  }
   HBRUSH brushes[SKIN_ROLE_END] = {};
   // The backgrounds, and the group caption's colour, which also rings a
   // focused list view.
@@ -55,6 +60,7 @@ extern "C" DWORD WINAPI Lacquer_AttachRes(const unsigned char* data, DWORD lengt
   }
   g_skin.scheme = scheme;
   g_skin.attached = true;
+  g_skin.givenWay = HighContrastOn();
   RepaintSkinnedWindows();
   DeleteBrushes(old);
   return 1;
