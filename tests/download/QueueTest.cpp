@@ -270,7 +270,7 @@ TEST_F(Queue, AnswersThatAreNoArchiveLeaveTheOldArchiveAndTheQueueMovesOn) {
   }
   EXPECT_EQ(ArchiveRequests().size(), 5u) << "each asked once";
   EXPECT_EQ(Status(4), L"下载完成");
-  EXPECT_EQ(FileBytes(DownloadDirectory() + L"真的归档.rar"), SiteArchive("9805", "telecom"));
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"真的归档.rar") == SiteArchive("9805", "telecom"));
 }
 
 TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {

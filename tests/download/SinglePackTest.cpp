@@ -235,8 +235,8 @@ TEST_F(SinglePack, ARowChosenDuringAnothersDetailPageKeepsEachRowsReportsOnItsOw
   ExpectCompletedSequence(StatusesOf(0));
   ExpectCompletedSequence(StatusesOf(1));
   EXPECT_LT(TickOf(1, L"下载完成"), TickOf(0, L"进度：100%"));
-  EXPECT_EQ(FileBytes(DownloadDirectory() + L"先选的包.rar"), SiteArchive("8301", "telecom"));
-  EXPECT_EQ(FileBytes(DownloadDirectory() + L"后选的包.rar"), SiteArchive("8302", "telecom"));
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"先选的包.rar") == SiteArchive("8301", "telecom"));
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"后选的包.rar") == SiteArchive("8302", "telecom"));
 }
 
 // All announced bytes arrived but the archive could not be put in place: the

@@ -38,7 +38,9 @@ class IntoPlaceCalls {
   IntoPlaceCalls(const IntoPlaceCalls&) = delete;
   IntoPlaceCalls& operator=(const IntoPlaceCalls&) = delete;
 
-  bool Watching() const { return flush_.Slots() > 0 && close_.Slots() > 0 && move_.Slots() > 0; }
+  // The rename and the close are seen (a program that never flushes does
+  // not import FlushFileBuffers at all).
+  bool Watching() const { return close_.Slots() > 0 && move_.Slots() > 0; }
   std::vector<std::string> Calls() {
     const std::lock_guard hold(lock_);
     return calls_;
