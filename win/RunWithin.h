@@ -1,8 +1,10 @@
 // Work the caller waits for only so long: for calls that no option can bound
 // (under Wine, a WinINet request whose server never answers).
 //
-// The work runs on a thread of its own, and the caller takes its result if it
-// comes within the limit. Meanwhile the caller's thread dispatches its
+// The work runs on a thread of its own, lent by the system's thread pool (a
+// thread made for each call cost about 5 ms under Wine, two of them for each
+// pack a queue downloads), and the caller takes its result if it comes within
+// the limit. Meanwhile the caller's thread dispatches its
 // messages through the one drain (win/MessagePump.h), so a window it owns
 // keeps answering, and any of its handlers may run inside the wait (a
 // handler that waits in turn included). Past the limit the caller leaves:
@@ -24,7 +26,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "win/StartThread.h"
 #include "win/UniqueHandle.h"
 
 namespace win {
@@ -65,7 +66,9 @@ struct Within {
 
   explicit Within(Work w) : work(std::move(w)) {}
 
-  static DWORD WINAPI Run(LPVOID parameter) {
+  static void CALLBACK Run(PTP_CALLBACK_INSTANCE instance, LPVOID parameter) {
+    // The pool lends other callbacks other threads while this one may wait.
+    CallbackMayRunLong(instance);
     // Destroyed last: the place comes back once the thread holds nothing.
     struct PlaceBack {
       ~PlaceBack() { ThreadPlace::EndOfThread(); }
@@ -83,7 +86,6 @@ struct Within {
       if (!within.abandoned) within.result = std::move(result);
     }
     SetEvent(within.ended.get());
-    return 0;
   }
 
   Work work;
@@ -107,7 +109,7 @@ std::optional<std::invoke_result_t<Work&>> RunWithin(DWORD limitMs, Work work) {
   auto within = std::make_shared<Within>(std::move(work));
   if (!within->ended) return std::nullopt;
   auto forThread = std::make_unique<std::shared_ptr<Within>>(within);
-  if (!StartThread(&Within::Run, forThread.get())) return std::nullopt;
+  if (!TrySubmitThreadpoolCallback(&Within::Run, forThread.get(), nullptr)) return std::nullopt;
   static_cast<void>(forThread.release());  // the thread holds its share now
   place.HandOver();                        // and gives the place back when it ends
   detail::WaitDispatching(within->ended.get(), limitMs);
