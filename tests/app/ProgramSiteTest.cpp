@@ -347,12 +347,10 @@ TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(copy.ExitCode(), 0u);
   }
-  const auto archives = testsite::LogOf("/down/");
-  EXPECT_EQ(archives.size(), 1u) << [&] {
-    std::string asked;
-    for (const auto& r : archives) asked += r.path + " at " + std::to_string(r.startMs) + "; ";
-    return asked;
-  }();
+  // Its own pack's requests only: a transfer an earlier test left stalled
+  // (quitting during a transfer) is logged when its stall ends, which may be
+  // now.
+  EXPECT_EQ(testsite::LogOf("/down/5201/").size(), 1u);
   testfiles::RemoveTree(folder);
   EXPECT_FALSE(testfiles::PathExists(folder));
 }
