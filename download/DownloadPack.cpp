@@ -5,6 +5,7 @@
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
 #include "text/CodePage.h"
+#include "text/FileNames.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
@@ -16,6 +17,10 @@ std::wstring DownloadDirectory() {
 }
 
 DownloadStart DownloadPack(const std::string& packId, const std::string& fileName, PackTicket* ticket) {
+  // The row is taken now, before any wait: the waits for the detail page and
+  // the archive's answer dispatch messages, and a handler run inside them
+  // (a single download of another row) moves g_currentRow.
+  const int row = g_currentRow;
   if (DownloadRunning()) return DownloadStart::BUSY;
   FileDownloader downloader;
   const std::wstring directory = DownloadDirectory();
@@ -24,11 +29,11 @@ DownloadStart DownloadPack(const std::string& packId, const std::string& fileNam
   if (!DirectoryExists(directory)) CreateDirectoryW(directory.c_str(), nullptr);
   // The name comes from the site: one that leads out of the directory (or to
   // a device) is refused before anything is fetched or written.
-  if (!download::IsSafeFileName(fileName)) return DownloadStart::FAILED;
+  if (!text::IsSafeFileName(fileName)) return DownloadStart::FAILED;
 
   const std::string link = FindDownloadLink(packId);
   PackTicket bound;
-  const ProgressCallback report = BindPackProgress(g_currentRow, bound);
+  const ProgressCallback report = BindPackProgress(row, bound);
   // Every binding belongs to a transfer that has not reported its end yet.
   if (!report) return DownloadStart::BUSY;
   // Given back unless the transfer starts, an exception included.
@@ -40,7 +45,9 @@ DownloadStart DownloadPack(const std::string& packId, const std::string& fileNam
     }
   } binding{bound};
   // A transfer begun meanwhile (by a handler run while the page was fetched)
-  // refuses this one only for now: BUSY.
+  // refuses this one only for now: BUSY. So does one begun while this one
+  // waits for its answer (it holds the downloader by then, so such a
+  // handler's pack is the one refused).
   const DownloadStart start = downloader.Download(report, link, directory + text::GbkToWide(fileName));
   const bool started = start == DownloadStart::STARTED;
   if (ticket) *ticket = started ? bound : PackTicket{};

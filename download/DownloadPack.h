@@ -19,7 +19,8 @@ std::wstring DownloadDirectory();
 
 // Creates the download directory when it is missing, finds the pack's archive
 // link (FindDownloadLink) and hands it to the file downloader, whose reports
-// go to the status cell of the row g_currentRow names now. STARTED when the
+// go to the status cell of the row g_currentRow names when it is called
+// (taken before any wait: handlers run inside its waits). STARTED when the
 // transfer runs on its own thread, and then `ticket` (if given) tells later
 // how it ended; BUSY when another transfer holds the downloader (worth asking
 // again once it is over): nothing is fetched or written then; FAILED when it
@@ -27,7 +28,7 @@ std::wstring DownloadDirectory();
 // file name that would not stay inside the download directory is refused
 // like a file that cannot be opened: nothing is fetched or written. Main
 // thread; returns once the transfer runs on its own thread or failed to
-// start.
+// start, having dispatched messages while it waited.
 DownloadStart DownloadPack(const std::string& packId, const std::string& fileName,
                            PackTicket* ticket = nullptr);
 

@@ -19,10 +19,12 @@ constexpr std::uint32_t DETAIL_PAGE_LIMIT_MS = ANSWER_TIME_LIMIT_SECONDS * 1000;
 }  // namespace
 
 std::string FindDownloadLink(const std::string& packId) {
+  // The line as it was chosen when the pack was asked for: the wait for the
+  // page dispatches messages, and the user may switch it meanwhile.
+  const bool telecom = controls::IsChecked(ui::Controls().单选框电信);
   RegexObject regex;  // initialises COM on this thread first
   const std::string page =
       text::Utf8PageText(WebFetchWithin(DetailPageAddress(packId), DETAIL_PAGE_LIMIT_MS));
-  const bool telecom = controls::IsChecked(ui::Controls().单选框电信);
   regex.Search(telecom ? TELECOM_LINK_PATTERN : UNICOM_LINK_PATTERN, page);
   if (regex.MatchCount() < 1) return {};
   return download::LinkFromCapture(regex.SubMatchText(1, 1));

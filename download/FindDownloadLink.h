@@ -4,8 +4,9 @@
 #include <string>
 
 // Fetches the detail page of `packId` and returns the archive link of the
-// line the radio buttons choose at this moment (telecom when 单选框电信 is
+// line the radio buttons choose when it is called (telecom when 单选框电信 is
 // checked, unicom otherwise); empty when the page has none or did not come
-// within 30 s. Main thread: it reads a radio button and blocks while the page
-// is fetched (on a thread of its own, which it leaves past that limit).
+// within 30 s. Main thread: it reads a radio button, then waits while the
+// page is fetched on a thread of its own (which it leaves past that limit),
+// dispatching messages meanwhile: any handler may run inside the call.
 std::string FindDownloadLink(const std::string& packId);

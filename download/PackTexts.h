@@ -1,6 +1,6 @@
-// The texts of a pack download: the archive's file name check, the link cut
-// from a detail page, the status and caption texts. Plain computation on GBK
-// texts, no Windows headers: built and tested natively too.
+// The texts of a pack download: the link cut from a detail page, the status
+// and caption texts. Plain computation on GBK texts, no Windows headers: built
+// and tested natively too.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,6 @@ inline constexpr int LINK_TAIL_BYTES = 22;
 // The archive link in a captured text: all but its last LINK_TAIL_BYTES bytes,
 // empty when it has no more than that.
 std::string LinkFromCapture(std::string_view captured);
-
-// True when `fileName`, put behind the download directory, names a file in
-// that directory and nowhere else: no path separator, drive or stream colon,
-// no "." or ".." component and no device name (CON, NUL, COM1, LPT1, ... with
-// or without an extension). Characters Windows refuses in file names count
-// as unsafe too. GBK-aware: a trail byte that happens to be 5C or 7C is part
-// of its character, not a separator or a bar. Unusual but harmless names are
-// safe.
-bool IsSafeFileName(std::string_view fileName);
 
 // The status of a progress report: STATUS_PROGRESS_PREFIX, N, "%".
 std::string ProgressText(std::int32_t percent);

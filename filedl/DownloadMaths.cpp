@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "text/Text.h"
+
 namespace filedl {
 namespace {
 
@@ -46,6 +48,24 @@ std::optional<std::uint64_t> ContentLengthValue(std::string_view text) {
     value = value * 10 + digit;
   }
   return value;
+}
+
+std::optional<std::uint64_t> ContentRangeStart(std::string_view text) {
+  constexpr std::string_view UNIT = "bytes";
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(first);
+  if (text.size() < UNIT.size() || !text::EqualsIgnoreCase(text.substr(0, UNIT.size()), UNIT))
+    return std::nullopt;
+  text.remove_prefix(UNIT.size());
+  if (text.empty() || (text.front() != ' ' && text.front() != '\t')) return std::nullopt;
+  const auto dash = text.find('-');
+  const auto slash = text.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+  const auto start = ContentLengthValue(text.substr(0, dash));
+  const auto last = ContentLengthValue(text.substr(dash + 1, slash - dash - 1));
+  if (!start || !last || *last < *start) return std::nullopt;
+  return start;
 }
 
 bool FitsDownloadCounters(std::uint64_t length, std::int64_t offset) {

@@ -28,6 +28,11 @@ bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent);
 // text (a sign, a fraction, a second number) or a value beyond 64 bits.
 std::optional<std::uint64_t> ContentLengthValue(std::string_view text);
 
+// The first byte position of a Content-Range value ("bytes 1000-1999/5000",
+// blanks around the parts allowed, "bytes" in any case): where the body sent
+// with a 206 begins in the file. Nothing for any other text.
+std::optional<std::uint64_t> ContentRangeStart(std::string_view text);
+
 // True when a file of `offset` bytes already present plus `length` announced
 // bytes fits the download's counters (32-bit signed, 2^31 - 1 at most).
 bool FitsDownloadCounters(std::uint64_t length, std::int64_t offset);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filedl/ProgressCallback.h"
 #include "win/InternetHandle.h"
@@ -51,6 +52,7 @@ struct DownloadState {
   std::int64_t resumeOffset = 0;           // the bytes the ".tmp" file held already
   std::int32_t length = -1;                // the announced body length; the transfer adds the resume offset
   std::int32_t chunkTimeLimitSeconds = 0;  // the limit of each chunk's read
+  std::vector<unsigned char> head;         // the body's first bytes, read with the answer; written first
   ProgressCallback callback = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "filedl/DownloadText.h"
 
+#include <algorithm>
+
+#include "text/FileNames.h"
 #include "text/Text.h"
 
 namespace filedl {
@@ -22,19 +25,82 @@ bool IsIdentityCoding(std::string_view contentEncoding) {
   return true;
 }
 
+bool IsTextType(std::string_view contentType) {
+  const auto first = contentType.find_first_not_of(" \t");
+  return first != std::string_view::npos && text::StartsWith(contentType.substr(first), "text/", true);
+}
+
+namespace {
+
+constexpr std::string_view PAGE_OPENINGS[] = {"<!doctype", "<html", "<head", "<body", "<script", "<!--"};
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+constexpr std::string_view UTF16_LE_MARK = "\xFF\xFE";
+constexpr std::string_view UTF16_BE_MARK = "\xFE\xFF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The head as one byte per character after its byte-order mark: UTF-16
+// units outside ASCII (and an odd last byte) become 0x80, which begins no
+// opening. `cut` is set when the head ends inside a byte-order mark.
+std::string Characters(std::string_view head, bool& cut) {
+  cut = false;
+  for (std::string_view mark : {UTF8_MARK, UTF16_LE_MARK, UTF16_BE_MARK})
+    if (head.size() < mark.size() && mark.starts_with(head)) cut = !head.empty();
+  if (head.starts_with(UTF8_MARK)) return std::string(head.substr(UTF8_MARK.size()));
+  const bool little = head.starts_with(UTF16_LE_MARK);
+  if (!little && !head.starts_with(UTF16_BE_MARK)) return std::string(head);
+  std::string characters;
+  for (std::size_t at = 2; at + 1 < head.size(); at += 2) {
+    const auto low = static_cast<unsigned char>(head[little ? at : at + 1]);
+    const auto high = static_cast<unsigned char>(head[little ? at + 1 : at]);
+    characters.push_back(high == 0 && low < 0x80 ? static_cast<char>(low) : '\x80');
+  }
+  return characters;
+}
+
+}  // namespace
+
+BodyStart LookAtBodyStart(std::string_view head, bool whole) {
+  // Only so much is looked at, however much came: the answer must not
+  // depend on how the body was read.
+  head = head.substr(0, BODY_LOOK_BYTES);
+  bool cut = false;
+  const std::string characters = Characters(head, cut);
+  const auto first = std::find_if_not(characters.begin(), characters.end(), IsBlank);
+  const std::string_view start(characters.data() + (first - characters.begin()),
+                               static_cast<std::size_t>(characters.end() - first));
+  bool couldGrowInto = start.empty() || cut;
+  for (std::string_view opening : PAGE_OPENINGS) {
+    if (start.size() >= opening.size() && text::EqualsIgnoreCase(start.substr(0, opening.size()), opening))
+      return BodyStart::PAGE;
+    if (text::EqualsIgnoreCase(start, opening.substr(0, start.size()))) couldGrowInto = true;
+  }
+  const bool decided = whole || head.size() >= BODY_LOOK_BYTES;
+  return couldGrowInto && !decided ? BodyStart::UNDECIDED : BodyStart::OTHER;
+}
+
 std::string UrlLastSegment(std::string_view url) {
   // "/" is never a GBK trail byte, so a plain byte search is safe here.
   auto slash = url.rfind('/');
   return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
 }
 
-std::wstring CompleteTargetPath(std::wstring_view path, std::wstring_view urlLastSegment,
-                                std::wstring_view programDirectory) {
+std::optional<std::string> UrlFileName(std::string_view url) {
+  std::string segment = UrlLastSegment(url);
+  if (!text::IsSafeFileName(segment)) return std::nullopt;
+  return segment;
+}
+
+std::optional<std::wstring> CompleteTargetPath(std::wstring_view path,
+                                               std::optional<std::wstring_view> urlFileName,
+                                               std::wstring_view programDirectory) {
   const std::wstring directory(programDirectory);
-  if (path.empty()) return directory + L"\\" + std::wstring(urlLastSegment);
-  if (path.find(L'\\') == std::wstring_view::npos) return directory + L"\\" + std::wstring(path);
-  if (path.ends_with(L'\\')) return std::wstring(path) + std::wstring(urlLastSegment);
-  return std::wstring(path);
+  if (!path.empty() && !path.ends_with(L'\\')) {
+    if (path.find(L'\\') == std::wstring_view::npos) return directory + L"\\" + std::wstring(path);
+    return std::wstring(path);
+  }
+  if (!urlFileName) return std::nullopt;
+  return (path.empty() ? directory + L"\\" : std::wstring(path)) + std::wstring(*urlFileName);
 }
 
 std::wstring TemporaryPathOf(std::wstring_view target) { return std::wstring(target) + L".tmp"; }

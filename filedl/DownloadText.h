@@ -3,7 +3,9 @@
 // headers are bytes; paths are wide (UTF-16), as Windows takes them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,19 +24,48 @@ inline constexpr std::string_view DOWNLOAD_HEADERS =
 // coding (gzip, deflate, br, ...) means the body is not the file itself.
 bool IsIdentityCoding(std::string_view contentEncoding);
 
+// True when a Content-Type value names a text type (text/html, text/plain,
+// ... in any case, parameters after it): a page or a notice, never the file.
+bool IsTextType(std::string_view contentType);
+
+// How many bytes of a body's beginning are read at most to tell a page from a
+// file: room for a byte-order mark, leading blanks and the opening.
+inline constexpr std::size_t BODY_LOOK_BYTES = 1024;
+
+// What the first bytes of a body say. A site that answers an archive's link
+// with a page (a daily limit, a log-in or a hotlink notice) often declares it
+// as a file; its markup gives it away.
+enum class BodyStart {
+  UNDECIDED,  // all of it could still begin a page: more bytes are needed
+  PAGE,       // the beginning of a page: no archive
+  OTHER,      // anything else
+};
+// `head` is the beginning of a body, all of it when `whole`. A page begins,
+// after a byte-order mark (UTF-8, or UTF-16 of either order) and blanks,
+// with "<!doctype", "<html", "<head", "<body", "<script" or "<!--" in any
+// case. Only the first BODY_LOOK_BYTES bytes count, and so many decide.
+BodyStart LookAtBodyStart(std::string_view head, bool whole);
+
 // The header block; a resumed download asks for the bytes from `offset` on.
 std::string RequestHeaders(bool resume, std::int64_t offset);
 
 // The part of the URL after its last "/" (the whole URL when it has none).
 std::string UrlLastSegment(std::string_view url);
 
+// The URL's last segment as a file name: only when it is a safe one
+// (text::IsSafeFileName), so no link can lead a file out of its folder, to a
+// device or to another name than it shows. Nothing otherwise.
+std::optional<std::string> UrlFileName(std::string_view url);
+
 // Where the file goes: an empty path means the program's directory and the
-// URL's last segment (`urlLastSegment`); a bare name (no backslash) lands in
-// the program's directory; a path ending in a backslash takes the URL's last
-// segment as the file name; any other path is taken as it is.
+// URL's file name (`urlFileName`, UrlFileName's answer in UTF-16); a bare
+// name (no backslash) lands in the program's directory; a path ending in a
+// backslash takes the URL's file name; any other path is taken as it is.
+// Nothing when the path asks for the URL's file name and it has none.
 // `programDirectory` has no trailing backslash.
-std::wstring CompleteTargetPath(std::wstring_view path, std::wstring_view urlLastSegment,
-                                std::wstring_view programDirectory);
+std::optional<std::wstring> CompleteTargetPath(std::wstring_view path,
+                                               std::optional<std::wstring_view> urlFileName,
+                                               std::wstring_view programDirectory);
 
 // The temporary file beside the target while the body arrives.
 std::wstring TemporaryPathOf(std::wstring_view target);

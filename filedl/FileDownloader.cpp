@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "filedl/ArchiveRequest.h"
 #include "filedl/DownloadMaths.h"
@@ -55,13 +56,27 @@ win::KernelHandle OpenTemporaryFile(const std::wstring& target, bool resume, std
   return file;
 }
 
+// A header of the answer as text; nothing when it is missing (or
+// unreasonably long).
+std::optional<std::string> HeaderText(HINTERNET request, DWORD level) {
+  std::string text(256, '\0');
+  for (int tries = 0; tries < 2; ++tries) {
+    DWORD size = static_cast<DWORD>(text.size());
+    if (HttpQueryInfoA(request, level, text.data(), &size, nullptr)) {
+      text.resize(std::min<std::size_t>(size, text.size()));
+      return text;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size > 65536) return std::nullopt;
+    text.assign(size + 1, '\0');
+  }
+  return std::nullopt;
+}
+
 // The length the answer announces, read as text: the number form of the
 // query is 32 bits wide and would wrap (or clamp) a larger length.
 std::optional<std::uint64_t> AnnouncedLength(HINTERNET request) {
-  char text[64] = {};
-  DWORD size = sizeof text;
-  if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return std::nullopt;
-  return filedl::ContentLengthValue(std::string_view(text, std::min<DWORD>(size, sizeof text)));
+  const auto text = HeaderText(request, HTTP_QUERY_CONTENT_LENGTH);
+  return text ? filedl::ContentLengthValue(*text) : std::nullopt;
 }
 
 // False when the answer's body is in a content coding (each Content-Encoding
@@ -79,25 +94,71 @@ bool AnswersInNoCoding(HINTERNET request) {
   }
 }
 
+// What the download asked for: the whole file, or with a resume the bytes
+// from `offset` on.
+struct Asked {
+  bool resume = false;
+  std::int64_t offset = 0;
+};
+
+// True when the answer's status and type are those of the file itself: a
+// 200 (after the redirects WinINet follows), or a 206 that begins at the
+// offset a resume asked for, and no text type. Anything else (a 204, a
+// notice page, a range that was not asked for) is no archive.
+bool IsFileAnswer(HINTERNET request, DWORD status, const Asked& asked) {
+  if (status == HTTP_STATUS_PARTIAL_CONTENT) {
+    const auto range = HeaderText(request, HTTP_QUERY_CONTENT_RANGE);
+    const auto start = range ? filedl::ContentRangeStart(*range) : std::nullopt;
+    if (!asked.resume || start != static_cast<std::uint64_t>(asked.offset)) return false;
+  } else if (status != HTTP_STATUS_OK) {
+    return false;
+  }
+  const auto type = HeaderText(request, HTTP_QUERY_CONTENT_TYPE);
+  return !(type && filedl::IsTextType(*type));
+}
+
+// The body's first bytes, read until they tell a page from a file (at most
+// BODY_LOOK_BYTES, in small reads: a synchronous read waits until it has all
+// it asked for). Nothing when they begin a page, when the body ends before
+// its first byte, or when a read fails.
+std::optional<std::vector<unsigned char>> ReadHead(HINTERNET request) {
+  constexpr DWORD PIECE = 64;
+  std::string head;
+  bool whole = false;
+  filedl::BodyStart look;
+  while ((look = filedl::LookAtBodyStart(head, whole)) == filedl::BodyStart::UNDECIDED) {
+    char piece[PIECE];
+    DWORD read = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(PIECE, filedl::BODY_LOOK_BYTES - head.size()));
+    if (!InternetReadFile(request, piece, want, &read)) return std::nullopt;
+    if (read == 0) whole = true;
+    head.append(piece, std::min(read, want));
+  }
+  if (look == filedl::BodyStart::PAGE || head.empty()) return std::nullopt;
+  return std::vector<unsigned char>(head.begin(), head.end());
+}
+
 // The answer that announced a length, its request and the internet handle
-// the request hangs below (declared first: it is closed last).
+// the request hangs below (declared first: it is closed last), and the first
+// bytes of its body, read already.
 struct Answer {
   win::InternetHandle internet;
   win::InternetHandle request;
   std::uint64_t length = 0;
   DWORD status = 0;
+  std::vector<unsigned char> head;
 };
 
 // Opens the URL below `internet` until an answer announces its length, at
 // most `attempts` times; a failing open ends the attempts at once, and so
-// does an answer in a content coding (it would come so again). No attempt
-// starts after `deadline`, when the caller has stopped waiting. An answer
-// with an error status (400 and above) is no archive and counts as one
-// without a length. Without an answer, the internet handle goes with the
-// attempts.
+// does an answer that is no archive (its status, its type or its first bytes
+// tell a page; an empty body; a content coding): it would come so again. No
+// attempt starts after `deadline`, when the caller has stopped waiting. An
+// answer with an error status (400 and above) counts as one without a
+// length. Without an answer, the internet handle goes with the attempts.
 std::optional<Answer> ObtainLength(win::InternetHandle internet, const std::string& url,
-                                   const std::string& headers, std::int32_t attempts, DWORD receiveTimeoutMs,
-                                   ULONGLONG deadline) {
+                                   const std::string& headers, std::int32_t attempts, const Asked& asked,
+                                   DWORD receiveTimeoutMs, ULONGLONG deadline) {
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && GetTickCount64() >= deadline) return std::nullopt;
     win::InternetHandle request =
@@ -107,9 +168,13 @@ std::optional<Answer> ObtainLength(win::InternetHandle internet, const std::stri
     DWORD size = sizeof status;
     HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
     if (status >= HTTP_STATUS_BAD_REQUEST) continue;
-    if (!AnswersInNoCoding(request.get())) return std::nullopt;
-    if (const auto length = AnnouncedLength(request.get()))
-      return Answer{std::move(internet), std::move(request), *length, status};
+    if (!IsFileAnswer(request.get(), status, asked) || !AnswersInNoCoding(request.get())) return std::nullopt;
+    const auto length = AnnouncedLength(request.get());
+    if (!length) continue;
+    if (*length == 0) return std::nullopt;
+    auto head = ReadHead(request.get());
+    if (!head) return std::nullopt;
+    return Answer{std::move(internet), std::move(request), *length, status, std::move(*head)};
   }
   return std::nullopt;
 }
@@ -126,9 +191,10 @@ bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t at
   // and close it when their request ends (filedl/ArchiveRequest.h).
   const DWORD answerLimitMs = std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS));
   const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
+  const Asked asked{resume, download.resumeOffset};
   auto obtained = win::RunWithin(answerLimitMs, [internet = std::move(download.internet), url, headers,
-                                                 attempts, chunkLimitMs, deadline]() mutable {
-    return ObtainLength(std::move(internet), url, headers, attempts, chunkLimitMs, deadline);
+                                                 attempts, asked, chunkLimitMs, deadline]() mutable {
+    return ObtainLength(std::move(internet), url, headers, attempts, asked, chunkLimitMs, deadline);
   });
   if (!obtained) return false;
   std::optional<Answer>& answer = *obtained;
@@ -149,6 +215,7 @@ bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t at
   download.length = static_cast<std::int32_t>(answer->length);
   download.internet = std::move(answer->internet);
   download.request = answer->request.release();  // closed with the internet handle from now on
+  download.head = std::move(answer->head);
   return true;
 }
 
@@ -186,10 +253,14 @@ DownloadStart FileDownloader::Download(ProgressCallback callback, const std::str
   // back with it.
   auto download = std::make_unique<DownloadState>();
   if (!download->claim) return DownloadStart::BUSY;
+  const auto urlFileName = filedl::UrlFileName(url);
+  const std::optional<std::wstring> wideUrlFileName =
+      urlFileName ? std::optional(text::GbkToWide(*urlFileName)) : std::nullopt;
+  auto target = filedl::CompleteTargetPath(path, wideUrlFileName, RunDirectory());
+  if (!target) return DownloadStart::FAILED;
+  download->target = std::move(*target);
   download->internet = OpenInternet();
   if (!download->internet) return DownloadStart::FAILED;
-  download->target =
-      filedl::CompleteTargetPath(path, text::GbkToWide(filedl::UrlLastSegment(url)), RunDirectory());
   download->file = OpenTemporaryFile(download->target, resume, download->resumeOffset);
   if (!download->file) return DownloadStart::FAILED;
   download->chunkTimeLimitSeconds = chunkTimeLimitSeconds;

@@ -5,10 +5,14 @@
 // length, starts the transfer thread and returns. It waits for the server's
 // answer at most 30 s (ANSWER_TIME_LIMIT_SECONDS): the connection and the
 // request run on a thread of their own, which the caller leaves past that
-// limit, so no server can hold the caller (the main thread) longer. The
-// request invites no content coding, and an answer in one is no archive. The
-// finished file goes into place by a rename in its own folder, replacing an
-// archive of the same name only whole. One download runs at a time in the
+// limit, so no server can hold the caller (the main thread) longer; the
+// caller's thread dispatches its messages meanwhile (win/RunWithin.h). Only
+// the file itself is stored: a 200 (or a resume's 206 from the offset asked
+// for) with a body, in no content coding (none is invited), and no page
+// (a text type, or markup at its start) - a site's notice never replaces an
+// archive. The finished file is flushed to the disk and goes into place by a
+// rename in its own folder, replacing an archive of the same name only
+// whole. One download runs at a time in the
 // whole process (see DownloadState.h). The object holds nothing a download
 // uses: it may be destroyed as soon as Download returns.
 #pragma once
@@ -43,16 +47,19 @@ class FileDownloader {
   // Only tests pass `chunkTimeLimitSeconds` (the program keeps the default): a stall then fails in seconds.
   // STARTED when the transfer thread was started; BUSY when another download
   // runs; FAILED when the download did not start for another reason, without
-  // any report: the server cannot be reached or gave no answer within the
-  // answer's limit (neither is asked again), the ".tmp" file cannot be
-  // opened, no length or an error status (400 and above) came back, the
-  // answer is in a content coding (gzip, deflate, ...: not asked again), or
-  // the length with the resume offset is beyond 2^31 - 1 bytes. Each request
-  // is sent with a receive timeout of the chunk's time limit, so a read that
-  // stalls ends by itself.
+  // any report: the path asks for the URL's file name and its last segment
+  // is no safe file name (nothing is opened then), the server cannot be
+  // reached or gave no answer within the answer's limit (neither is asked
+  // again), the ".tmp" file cannot be opened, no length or an error status
+  // (400 and above) came back, the answer is no archive (another status, a
+  // text type, a body that begins like a page, an empty body, a content
+  // coding: not asked again), or the length with the resume offset is beyond
+  // 2^31 - 1 bytes. Each request is sent with a receive timeout of the
+  // chunk's time limit, so a read that stalls ends by itself.
   // The transfer ends in a failure report (total 0) when the body is shorter
   // than announced or the file cannot be put in place (it then stays as
-  // ".tmp", and an archive of the same name stays as it was).
+  // ".tmp", and an archive of the same name stays as it was); a rename that
+  // another program's hold refuses is tried again for up to 2 s.
   DownloadStart Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
                          std::int32_t attempts = 0, bool resume = false,
                          std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);

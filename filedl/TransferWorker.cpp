@@ -1,6 +1,7 @@
-// The transfer thread: reads the body chunk by chunk, each read with its time
-// limit, appends the chunks to the ".tmp" file, reports each new whole
-// percent and at the end renames the file to its target name.
+// The transfer thread: writes the body's first bytes (read with the answer),
+// reads the rest chunk by chunk, each read with its time limit, appends the
+// chunks to the ".tmp" file, reports each new whole percent and at the end
+// flushes the file, closes it and renames it to its target name.
 //
 // It owns the download's state (DownloadState.h) from its start until it
 // ends it, before its last report. What it still needs after that moment
@@ -27,6 +28,27 @@ namespace {
 // downloads; only the transfer thread of the running download touches it.
 std::int32_t g_lastPercent = 0;
 
+// How long a rename refused by another program's hold is tried again, and
+// the pause between two tries.
+constexpr ULONGLONG RENAME_RETRY_MS = 2000;
+constexpr DWORD RENAME_PAUSE_MS = 50;
+
+// Renames `from` over `to`. A virus scanner or an indexer may hold the fresh
+// file (or the old archive) for a moment after it was closed, without
+// sharing its deletion: while the rename is refused for that reason it is
+// tried again, for up to RENAME_RETRY_MS. Any other refusal is final.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  const ULONGLONG until = GetTickCount64() + RENAME_RETRY_MS;
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = GetLastError();
+    const bool held =
+        error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    if (!held || GetTickCount64() >= until) return false;
+    Sleep(RENAME_PAUSE_MS);
+  }
+}
+
 class Transfer {
  public:
   explicit Transfer(std::unique_ptr<DownloadState> download) noexcept
@@ -37,14 +59,21 @@ class Transfer {
         target_(std::move(download->target)),
         file_(download->file.get()),
         request_(download->request),
+        head_(std::move(download->head)),
         startMs_(GetTickCount64()),
         download_(std::move(download)) {}
 
   void Run() {
+    // The body's first bytes came with the answer. The first read makes up
+    // the rest of the first chunk, so every chunk ends where it would have
+    // without them: a read waits until it has all it asked for, and one that
+    // stalls loses what it had.
+    if (!head_.empty() && !Store(head_.data(), head_.size())) return;
     std::vector<unsigned char> buffer(CHUNK_BYTES);
-    for (;;) {
+    auto want = static_cast<std::int32_t>(CHUNK_BYTES - head_.size() % CHUNK_BYTES);
+    for (;; want = CHUNK_BYTES) {
       std::int32_t n = 0;
-      if (!ReadWithTimeout(request_, buffer.data(), CHUNK_BYTES, n, timeLimitSeconds_)) return Fail();
+      if (!ReadWithTimeout(request_, buffer.data(), want, n, timeLimitSeconds_)) return Fail();
       if (n == 0) {
         // Under Wine a connection closed mid-body ends the body just like a
         // complete one; only the count tells them apart. A short file is no
@@ -52,17 +81,7 @@ class Transfer {
         if (Done() < total_) return Fail();
         return Complete();
       }
-      DWORD written = 0;
-      if (!WriteFile(file_, buffer.data(), static_cast<DWORD>(n), &written, nullptr) ||
-          written != static_cast<DWORD>(n))
-        return Fail();
-      received_ += n;
-      const std::int32_t percent = filedl::Percent(Done(), total_);
-      if (filedl::TakeNewPercent(g_lastPercent, percent) && Report(total_, percent) == 0) {
-        Close();  // cancelled: the ".tmp" file stays, nothing more is reported
-        ended_ = true;
-        return;
-      }
+      if (!Store(buffer.data(), static_cast<std::size_t>(n))) return;
       win::DispatchWaitingMessages();
     }
   }
@@ -93,15 +112,40 @@ class Transfer {
     ReportEnd(0, filedl::Percent(Done(), total_));
   }
 
+  // Appends a piece of the body to the file and reports a new whole
+  // percent. False when the transfer ended here: the write failed, or the
+  // report cancelled it (the ".tmp" file then stays, nothing more is
+  // reported).
+  bool Store(const unsigned char* bytes, std::size_t n) {
+    DWORD written = 0;
+    if (!WriteFile(file_, bytes, static_cast<DWORD>(n), &written, nullptr) || written != n) {
+      Fail();
+      return false;
+    }
+    received_ += static_cast<std::int64_t>(n);
+    const std::int32_t percent = filedl::Percent(Done(), total_);
+    if (filedl::TakeNewPercent(g_lastPercent, percent) && Report(total_, percent) == 0) {
+      Close();
+      ended_ = true;
+      return false;
+    }
+    return true;
+  }
+
   void Complete() {
-    Close();
-    const std::wstring temporary = filedl::TemporaryPathOf(target_);
+    // The data reach the disk before the new name does: after a power cut
+    // the archive's name must not hold a file whose blocks were never
+    // written, with the old archive gone.
+    if (!FlushFileBuffers(file_)) return Fail();
+    download_->file.reset();  // the rename needs the file closed
     // A rename in the same folder: it needs no room for a second copy and
     // either replaces an archive of the same name whole or leaves it and the
     // ".tmp" file as they were (no copy is allowed to stand in, which could
     // stop halfway on a full disk). A file that could not be put in place is
-    // a failed download.
-    if (!MoveFileExW(temporary.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return Fail();
+    // a failed download. The running flag is held until then, so no new
+    // download can open this ".tmp" file meanwhile.
+    if (!MoveIntoPlace(filedl::TemporaryPathOf(target_), target_)) return Fail();
+    Close();
     ReportEnd(total_, 100);
   }
 
@@ -122,6 +166,7 @@ class Transfer {
   const std::wstring target_;
   const HANDLE file_;        // the state's, while it lasts
   const HINTERNET request_;  // the state's, while it lasts
+  const std::vector<unsigned char> head_;
   const std::uint64_t startMs_;
   std::unique_ptr<DownloadState> download_;  // empty once ended
   std::int64_t received_ = 0;                // bytes read by this transfer

@@ -1,13 +1,16 @@
-// The archive link and the answer's length and coding come from the site:
-// where a link puts the file (its last segment), the Content-Length and the
-// Content-Encoding texts, over
-// arbitrary bytes. No crash, no read outside a text, and the results keep
-// their shape.
+// The archive link and the answer come from the site: where a link puts the
+// file (its last segment), the Content-Length, Content-Range,
+// Content-Encoding and Content-Type texts and the body's first bytes, over
+// arbitrary bytes. No crash, no read outside a text; a file name taken from
+// a link is one Windows keeps in its folder under that very name
+// (fuzz/SafeNameOracle.h), and a look at a body's beginning never changes its
+// mind as more bytes come.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "SafeNameOracle.h"
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadText.h"
 
@@ -26,15 +29,25 @@ void CheckTargetPath(const std::string& pathBytes, const std::string& url,
                      const std::string& directoryBytes) {
   const std::string segmentBytes = filedl::UrlLastSegment(url);
   if (segmentBytes.find('/') != std::string::npos || !url.ends_with(segmentBytes)) std::abort();
-  const std::wstring path = Units(pathBytes), segment = Units(segmentBytes),
-                     directory = Units(directoryBytes);
-  const std::wstring target = filedl::CompleteTargetPath(path, segment, directory);
-  // One of the four completions, whichever the path's form chose.
-  const bool known = target == path || target == path + segment || target == directory + L"\\" + path ||
-                     target == directory + L"\\" + segment;
+  const auto name = filedl::UrlFileName(url);
+  if (name.has_value() != oracle::SafeFileName(segmentBytes)) std::abort();
+  if (name && *name != segmentBytes) std::abort();
+  const std::wstring path = Units(pathBytes), directory = Units(directoryBytes);
+  const std::optional<std::wstring> segment = name ? std::optional(Units(*name)) : std::nullopt;
+  const auto target = filedl::CompleteTargetPath(path, segment, directory);
+  const bool wantsUrlName = path.empty() || path.ends_with(L'\\');
+  if (!target) {
+    if (!wantsUrlName || segment) std::abort();
+    return;
+  }
+  // One of the four completions, whichever the path's form chose; the URL's
+  // name only when it has one.
+  const bool known = *target == path || (segment && *target == path + *segment) ||
+                     *target == directory + L"\\" + path ||
+                     (segment && *target == directory + L"\\" + *segment);
   if (!known) std::abort();
-  if (path.empty() && target != directory + L"\\" + segment) std::abort();
-  if (filedl::TemporaryPathOf(target) != target + L".tmp") std::abort();
+  if (path.empty() && *target != directory + L"\\" + *segment) std::abort();
+  if (filedl::TemporaryPathOf(*target) != *target + L".tmp") std::abort();
 }
 
 void CheckContentLength(const std::string& text) {
@@ -56,6 +69,26 @@ void CheckCoding(const std::string& text) {
     if (rest.compare(at, 8, "identity") != 0) std::abort();
 }
 
+void CheckContentRange(const std::string& text) {
+  const auto start = filedl::ContentRangeStart(text);
+  if (start && filedl::ContentRangeStart("bytes " + std::to_string(*start) + "-" + std::to_string(*start) +
+                                         "/*") != start)
+    std::abort();
+}
+
+// Decided is decided: a look at part of the body agrees with the look at all
+// of it, and a page has markup.
+void CheckBodyStart(const std::string& body) {
+  using filedl::BodyStart;
+  const BodyStart whole = filedl::LookAtBodyStart(body, true);
+  if (whole == BodyStart::UNDECIDED) std::abort();
+  if (whole == BodyStart::PAGE && body.find('<') == std::string::npos) std::abort();
+  for (std::size_t cut : {body.size() / 2, body.size() ? body.size() - 1 : 0, body.size()}) {
+    const BodyStart part = filedl::LookAtBodyStart(std::string_view(body).substr(0, cut), false);
+    if (part != BodyStart::UNDECIDED && part != whole) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTargetPath(all.substr(0, first), all.substr(first, second - first), all.substr(second));
   CheckTargetPath(all, all, std::string("C\0:\0\\\0p\0", 8));  // C:\p
   CheckContentLength(all);
+  CheckContentRange(all);
   CheckCoding(all);
+  CheckBodyStart(all);
+  (void)filedl::IsTextType(all);
   (void)filedl::RequestHeaders(size & 1, static_cast<std::int64_t>(size) * 977);
   return 0;
 }

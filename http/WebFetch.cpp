@@ -3,7 +3,9 @@
 // early failure; an early failure writes none of the caller's variables.
 // Sending, reading and querying are not checked: a failed send leaves an empty
 // body and a header text of 5000 blanks. The answer, and each piece of the
-// body, is awaited at most 30 s.
+// body, is awaited at most 30 s. A body past the limit (or the caller's
+// deadline) is dropped as soon as that is known: the request is closed with
+// the rest unread, which closes its connection.
 #include "http/WebFetch.h"
 
 #include <algorithm>
@@ -44,14 +46,20 @@ DWORD RequestFlags(const WebFetchOptions& options, bool secure) {
   return flags;
 }
 
-ByteSet ReadBody(const WinInetApi& api, HINTERNET request) {
+// The whole body; empty when it is longer than PAGE_BYTES_LIMIT or the
+// deadline passes before it has been read (reading stops at once then).
+ByteSet ReadBody(const WinInetApi& api, HINTERNET request, std::uint64_t deadlineTick) {
   ByteSet body;
   std::array<unsigned char, READ_PIECE> piece;
   for (;;) {
+    if (deadlineTick != 0 && GetTickCount64() >= deadlineTick) return {};
     DWORD read = 0;  // a failing call leaves 0 and so ends the loop
     api.InternetReadFile(request, piece.data(), READ_PIECE, &read);
     if (read == 0) break;
-    body.insert(body.end(), piece.begin(), piece.begin() + std::min(read, READ_PIECE));
+    read = std::min(read, READ_PIECE);
+    // Checked before the body grows: it never takes more than the limit.
+    if (read > PAGE_BYTES_LIMIT - body.size()) return {};
+    body.insert(body.end(), piece.begin(), piece.begin() + read);
   }
   return body;
 }
@@ -126,7 +134,7 @@ bool Exchange(const std::string& url, const WebFetchOptions& options, const WinI
   }
   api.HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), body, bodyLength);
 
-  response.body = ReadBody(api, request.get());
+  response.body = ReadBody(api, request.get(), options.deadlineTick);
   response.headers = ReadHeaders(api, request.get());
   // The owners close request, connection and root in this order.
   return true;

@@ -10,12 +10,22 @@
 // place (nullptr: not wanted). A supplied `cookies` (even an empty one) turns
 // WinINet's own cookie handling off and makes the cookie text the caller's;
 // nullptr leaves cookies to WinINet.
+//
+// What a server sends is bounded: a body longer than PAGE_BYTES_LIMIT is a
+// failed fetch (reading stops there, the connection is closed and the body
+// is empty), whatever the answer announced or left unsaid.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "text/Text.h"
+
+// The longest body a fetch takes: far above any real page (a catalogue page
+// is about 30 KiB), far below what would strain the memory of a 32-bit
+// program.
+inline constexpr std::size_t PAGE_BYTES_LIMIT = 8u << 20;
 
 struct WebFetchOptions {
   // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT;
@@ -41,6 +51,9 @@ struct WebFetchOptions {
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaders = true;
+  // The tick count (GetTickCount64) past which no further piece of the body
+  // is read: the fetch then fails, its body empty. 0: no such time.
+  std::uint64_t deadlineTick = 0;
 };
 
 // The complete response body; empty when nothing was read.

@@ -1,8 +1,14 @@
 #include "http/WebFetchWithin.h"
 
+#include <windows.h>
+
 #include "http/WebFetch.h"
 #include "win/RunWithin.h"
 
 ByteSet WebFetchWithin(const std::string& url, std::uint32_t limitMs) {
-  return win::RunWithin(limitMs, [url] { return WebFetch(url); }).value_or(ByteSet{});
+  // A fetch left behind stops reading when its caller left: the body that
+  // would come has nobody to take it.
+  WebFetchOptions options;
+  options.deadlineTick = GetTickCount64() + limitMs;
+  return win::RunWithin(limitMs, [url, options] { return WebFetch(url, options); }).value_or(ByteSet{});
 }

@@ -4,10 +4,12 @@
 // run directory whose name GBK cannot spell.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,6 +89,113 @@ TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFi
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(testfiles::FileBytes(partial).size(), 16384u);
   EXPECT_FALSE(testfiles::PathExists(DownloadsBeside(ProgramDirectory()) + L"退出时的包.rar"));
+}
+
+// Starts the program on a one-pack catalogue page, clicks "全部下载到目录"
+// and waits until the site saw the request at `path`; then closes the window
+// and tells how long the program took to end with code 0 (0xDEAD: not
+// within 15 s, or with another code). An empty `path` closes it idle.
+ULONGLONG MillisecondsToClose(const std::string& path) {
+  Program program(SiteProgram());
+  HWND main = program.MainWindow();
+  if (!program.Started() || !main || Collect(main, L"1", L"2") != L"采集到1个压缩包") return 0xDEAD;
+  if (!path.empty()) {
+    PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+    if (!PumpUntil([&] { return !testsite::LogOf(path).empty(); }, 20000)) return 0xDEAD;
+    Sleep(500);  // well inside the wait
+  }
+  const ULONGLONG closed = GetTickCount64();
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  return program.ExitCode(15000) == 0 ? GetTickCount64() - closed : 0xDEAD;
+}
+
+// Closing the window while the main thread waits for a server that never
+// answers (a detail page, an archive's answer) ends the program with code 0
+// as fast as closing it idle: the wait dispatches the close. (Wine under
+// Xvfb, with no window manager, waits 2 s for a closed window to leave the
+// screen, idle or not; on Windows closing takes a moment.)
+TEST_F(ProgramWithSite, ClosingWhileAServerIsSilentEndsWithCodeZeroAtOnce) {
+  testsite::SetFixture(u8R"({"pages": {"1": [["5401", "关闭"]]}})");
+  const ULONGLONG idle = MillisecondsToClose("");
+  ASSERT_LT(idle, 15000u);
+  struct Case {
+    const char8_t* fixture;
+    std::string silentPath;
+  };
+  const Case cases[] = {
+      {u8R"({"pages": {"1": [["5401", "详情不答"]]}, "details": {"5401": {"silence": 40}}})",
+       "/tubiao/5401.htm"},
+      {u8R"({"pages": {"1": [["5402", "归档不答"]]},
+             "archives": {"5402/telecom": {"mode": "silent", "silence": 40}}})",
+       "/down/5402/telecom.rar"},
+  };
+  for (const Case& c : cases) {
+    testsite::SetFixture(c.fixture);
+    const ULONGLONG waiting = MillisecondsToClose(c.silentPath);
+    EXPECT_LT(waiting, idle + 1000) << c.silentPath << ": idle " << idle << " ms";
+    std::printf("closed idle in %llu ms, during %s in %llu ms\n", idle, c.silentPath.c_str(), waiting);
+  }
+}
+
+// The highest memory use of a program so far (its peak working set).
+std::size_t PeakMemory(const Program& program) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(program.Process(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+}
+
+// A page that never ends (HTML without a length, 48 MiB here), as a
+// catalogue page and as a detail page: each fails at the page limit (8 MiB),
+// so the program's peak memory stays below its usual figure plus twice the
+// limit; the collection goes on with the next page and the queue with the
+// next pack.
+TEST_F(ProgramWithSite, APageThatNeverEndsKeepsTheMemoryBoundedAndTheRunGoesOn) {
+  constexpr std::size_t PAGE_LIMIT = 8u << 20;
+  testsite::SetFixture(
+      u8R"({"pages": {"1": [["5501", "无尽详情"], ["5502", "好包"]], "2": {"endless": 48},
+                                      "3": [["5503", "末页的包"]]},
+                            "details": {"5501": {"endless": 48}}})");
+  Program program(SiteProgram());
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND list = MainControl(main, ID_超级列表框1);
+  HWND caption = MainControl(main, ID_标签2);
+  const std::wstring downloads = DownloadsBeside(ProgramDirectory());
+
+  // The usual figure: a collection and a download of ordinary pages.
+  ASSERT_EQ(Collect(main, L"3", L"4"), L"采集到1个压缩包");
+  PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return RemoteCellText(program, list, 0, 3) == L"下载完成"; }, 20000));
+  const std::size_t usual = PeakMemory(program);
+  ASSERT_NE(usual, 0u);
+
+  StartCollection(main, L"1", L"4");
+  ASSERT_TRUE(PumpUntil([&] { return ControlText(caption) == L"采集到4个压缩包"; }, 60000))
+      << "the collection did not end: " << ControlText(caption);
+  std::vector<std::wstring> names;
+  for (int row = 0; row < 4; ++row) names.push_back(RemoteCellText(program, list, row, 2));
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"末页的包", L"无尽详情", L"好包", L"末页的包"}))
+      << "the rows of the page after the endless one arrived";
+
+  PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return ControlText(caption) == L"全部下载4/4" && RemoteCellText(program, list, 3, 3) == L"下载完成";
+      },
+      90000));
+  EXPECT_EQ(RemoteCellText(program, list, 1, 3), L"正在下载") << "no link on a page past the limit";
+  EXPECT_EQ(RemoteCellText(program, list, 2, 3), L"下载完成");
+  EXPECT_EQ(FileSize(downloads + L"好包.rar"), 65536);
+
+  const std::size_t peak = PeakMemory(program);
+  EXPECT_LT(peak, usual + 2 * PAGE_LIMIT)
+      << "usual " << usual / 1024 << " KiB, peak " << peak / 1024 << " KiB";
+  std::printf("peak memory: usual %zu KiB, with the endless pages %zu KiB\n", usual / 1024, peak / 1024);
+  EXPECT_EQ(testsite::LogOf("/tubiao/5501.htm").size(), 1u);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
 }
 
 // The identifiers of a process's threads now.
@@ -238,7 +347,10 @@ TEST_F(ProgramWithSite, RunDirectoryOutsideGbkWorksLikeAnyOther) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(copy.ExitCode(), 0u);
   }
-  EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
+  // Its own pack's requests only: a transfer an earlier test left stalled
+  // (quitting during a transfer) is logged when its stall ends, which may be
+  // now.
+  EXPECT_EQ(testsite::LogOf("/down/5201/").size(), 1u);
   testfiles::RemoveTree(folder);
   EXPECT_FALSE(testfiles::PathExists(folder));
 }

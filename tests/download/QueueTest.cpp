@@ -17,6 +17,8 @@
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
+#include "text/CodePage.h"
+#include "win/UniqueHandle.h"
 
 using namespace dltest;
 
@@ -239,6 +241,45 @@ TEST_F(Queue, PackWaitingBehindASingleDownloadThatFailsStartsWhenItEnds) {
             (std::vector<std::string>{ArchivePath("9701"), ArchivePath("9702"), ArchivePath("9701")}));
   EXPECT_EQ(FileBytes(DownloadDirectory() + L"排在后面.rar"), SiteArchive("9702", "telecom"));
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"单个失败.rar"));
+}
+
+// A site that answers an archive's link with something else: a notice page,
+// the same page declared a file, an empty 200 and a 204. None of them passes
+// for the archive: the archive of the same name already in place stays as
+// it was, the row gets no new status, and the queue goes on.
+TEST_F(Queue, AnswersThatAreNoArchiveLeaveTheOldArchiveAndTheQueueMovesOn) {
+  testsite::SetFixture(
+      u8R"({"archives": {"9801/telecom": {"mode": "page"}, "9802/telecom": {"mode": "octet-page"},
+                         "9803/telecom": {"mode": "empty"}, "9804/telecom": {"mode": "nocontent"}}})");
+  const std::vector<std::pair<std::string, std::string>> packs = {{"9801", "通知页"},
+                                                                  {"9802", "伪装的页"},
+                                                                  {"9803", "空的答复"},
+                                                                  {"9804", "无内容"},
+                                                                  {"9805", "真的归档"}};
+  FillRows(packs);
+  CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
+  const std::string before = "昨天下载的归档";
+  for (const auto& [id, name] : packs) {
+    const win::KernelHandle file(
+        win::OwnFile(CreateFileW((DownloadDirectory() + text::GbkToWide(name) + L".rar").c_str(),
+                                 GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), before.data(), static_cast<DWORD>(before.size()), &written, nullptr));
+  }
+  {
+    QueueWatchdog watchdog;
+    DownloadAll();
+  }
+  ASSERT_TRUE(WaitAllTransfersEnded());
+
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(StatusesOf(row), std::vector<std::wstring>{L"正在下载"});
+    EXPECT_EQ(FileBytes(DownloadDirectory() + text::GbkToWide(packs[row].second) + L".rar"), before);
+  }
+  EXPECT_EQ(ArchiveRequests().size(), 5u) << "each asked once";
+  EXPECT_EQ(Status(4), L"下载完成");
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"真的归档.rar") == SiteArchive("9805", "telecom"));
 }
 
 TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "DownloadTestSupport.h"
 #include "WindowTestSupport.h"
@@ -19,26 +22,61 @@ namespace {
 
 class SilentServer : public DownloadWindowTest {};
 
-// A pack whose detail page never comes and one whose archive request is never
-// answered are each given up after at most 30 s; the window answers again
-// within 35 s and the queue moves on to the next pack each time. The server
-// closes after 45 s, so code that waits for it fails the test without
-// hanging it.
-TEST_F(SilentServer, WindowAnswersWithin35SecondsAndTheQueueMovesOn) {
+// A caption read from another thread, as long as the window answers within
+// `limitMs`; empty otherwise.
+std::wstring CaptionWithin(HWND control, UINT limitMs) {
+  wchar_t text[64] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, limitMs,
+                           &copied))
+    return {};
+  return std::wstring(text, std::min<DWORD_PTR>(copied, 63));
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
+  for (const ULONGLONG end = GetTickCount64() + timeoutMs; !done(); Sleep(100))
+    if (GetTickCount64() >= end) return false;
+  return true;
+}
+
+// While a pack's detail page never comes, and while the next pack's archive
+// request is never answered, the window answers every look within 1 s and
+// "暂停下载" changes its caption at once (pressed and pressed again). Each
+// silent pack is given up after at most 30 s and the queue moves on. The
+// server closes after 45 s, so code that waits for it fails the test
+// without hanging it.
+TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
   testsite::SetFixture(
       u8R"({"details": {"9500": {"silence": 45}},
                              "archives": {"9501/telecom": {"mode": "silent", "silence": 45}}})");
   FillRows({{"9500", "页不答"}, {"9501", "不答"}, {"9502", "答了"}});
+  HWND pause = c.按钮5;
 
   std::atomic<bool> queueRuns{true};
   std::atomic<ULONGLONG> slowestAnswer{0};
+  std::atomic<int> unanswered{0};
   windowtest::Helper pinger([&] {
     while (queueRuns) {
       const ULONGLONG start = GetTickCount64();
       DWORD_PTR result = 0;
-      SendMessageTimeoutW(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_NORMAL, 40000, &result);
+      if (!SendMessageTimeoutW(ui::MainWindowHandle(), WM_NULL, 0, 0, SMTO_NORMAL, 40000, &result))
+        ++unanswered;
       slowestAnswer = std::max<ULONGLONG>(slowestAnswer, GetTickCount64() - start);
       Sleep(100);
+    }
+  });
+  // In the middle of each silent wait: the pause button pressed twice, and
+  // its caption read back each time (at most 1 s for each press and read).
+  std::vector<std::wstring> captions;
+  windowtest::Helper presser([&] {
+    for (const std::string& silent : {std::string("/tubiao/9500.htm"), ArchivePath("9501")}) {
+      if (!WaitFor([&] { return !testsite::LogOf(silent).empty(); }, 70000)) return;
+      Sleep(2000);
+      for (int press = 0; press < 2; ++press) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(pause, BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &result);
+        captions.push_back(CaptionWithin(pause, 1000));
+      }
     }
   });
   {
@@ -46,9 +84,12 @@ TEST_F(SilentServer, WindowAnswersWithin35SecondsAndTheQueueMovesOn) {
     DownloadAll();
   }
   queueRuns = false;
-  ASSERT_TRUE(windowtest::PumpUntil([&] { return pinger.Join(0); }, 45000));
+  ASSERT_TRUE(windowtest::PumpUntil([&] { return pinger.Join(0) && presser.Join(0); }, 45000));
 
-  EXPECT_LT(slowestAnswer.load(), 35000u) << "the window did not answer";
+  EXPECT_LT(slowestAnswer.load(), 1000u) << "the window did not answer at once";
+  EXPECT_EQ(unanswered.load(), 0);
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"继续下载", L"暂停下载", L"继续下载", L"暂停下载"}));
+  EXPECT_EQ(g_paused, 0);
   for (int row = 0; row < 2; ++row) {
     SCOPED_TRACE(row);
     const ULONGLONG asked = TickOf(row, L"正在下载"), next = TickOf(row + 1, L"正在下载");

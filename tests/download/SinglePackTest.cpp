@@ -1,15 +1,22 @@
 // "下载单个": one pack from the popup menu, with the real window, the real
 // downloader and the test site.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "DownloadTestSupport.h"
 #include "WindowTestSupport.h"
+#include "app/ControlIds.h"
 #include "download/DownloadPack.h"
 #include "download/SingleDownload.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
+#include "ui/ListColumns.h"
 #include "win/DirectoryExists.h"
 
 using namespace dltest;
@@ -169,6 +176,67 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"停住的包.rar"));
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"被拒的包.rar"));
   EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
+}
+
+// A row's status read from another thread, as long as the window answers
+// within a second; empty otherwise.
+std::wstring StatusFromAnotherThread(int row) {
+  wchar_t text[64] = {};
+  LVITEMW item{};
+  item.iSubItem = COLUMN_STATUS;
+  item.pszText = text;
+  item.cchTextMax = 64;
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(ui::Controls().超级列表框1, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item),
+                           SMTO_NORMAL, 1000, &copied))
+    return {};
+  return text;
+}
+
+bool SelectFromAnotherThread(int row) {
+  LVITEMW none{}, chosen{};
+  none.stateMask = chosen.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+  DWORD_PTR result = 0;
+  HWND list = ui::Controls().超级列表框1;
+  return SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none),
+                             SMTO_NORMAL, 1000, &result) &&
+         SendMessageTimeoutW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&chosen), SMTO_NORMAL,
+                             1000, &result);
+}
+
+// While row A's detail page is held back, "下载单个" on row B runs inside A's
+// wait and B's pack downloads to its end; then A's page comes and A's pack
+// downloads. Each row gets its own reports only: A took its row before it
+// waited.
+TEST_F(SinglePack, ARowChosenDuringAnothersDetailPageKeepsEachRowsReportsOnItsOwnRow) {
+  testsite::SetFixture(u8R"({"details": {"8301": {"hold": true}}})");
+  FillRows({{"8301", "先选的包"}, {"8302", "后选的包"}});
+  std::atomic<bool> bDoneBeforeRelease{false};
+  windowtest::Helper chooser([&] {
+    for (const ULONGLONG end = GetTickCount64() + 20000; testsite::HeldRequests() < 1; Sleep(50))
+      if (GetTickCount64() >= end) return testsite::ReleaseHeldPages();
+    if (SelectFromAnotherThread(1)) {
+      PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_下载单个, 0), 0);
+      for (const ULONGLONG end = GetTickCount64() + 20000; GetTickCount64() < end; Sleep(50))
+        if (StatusFromAnotherThread(1) == L"下载完成") {
+          bDoneBeforeRelease = true;
+          break;
+        }
+    }
+    testsite::ReleaseHeldPages();
+  });
+  SelectRow(0);
+  DownloadSelectedPack();
+  ASSERT_TRUE(windowtest::PumpUntil([&] { return chooser.Join(0); }, 45000));
+  ASSERT_TRUE(WaitAllTransfersEnded());
+
+  EXPECT_TRUE(bDoneBeforeRelease.load()) << "row B's download did not run inside A's wait";
+  ExpectCompletedSequence(StatusesOf(0));
+  ExpectCompletedSequence(StatusesOf(1));
+  EXPECT_LT(TickOf(1, L"下载完成"), TickOf(0, L"进度：100%"));
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"先选的包.rar") == SiteArchive("8301", "telecom"));
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"后选的包.rar") == SiteArchive("8302", "telecom"));
 }
 
 // All announced bytes arrived but the archive could not be put in place: the

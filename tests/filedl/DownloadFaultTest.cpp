@@ -12,13 +12,20 @@
 
 namespace {
 
+// Answers that are no archive: none starts a transfer, none is reported,
+// and an archive of the same name already in place stays as it was. A page
+// in place of the archive (a 200 notice, also one declared a file), an empty
+// 200 and a 204 are not asked again; neither is a resume answered with a
+// range from another offset (appended, it would corrupt the file).
 TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
   const std::string dir = probe::ScratchDirectory();
+  const std::string oldArchive = "an archive downloaded the day before";
   struct Case {
     std::string name, url;
     std::int32_t attempts;
     std::size_t requests;  // how often the site was asked
     std::int32_t chunkLimitSeconds = CHUNK_TIME_LIMIT_SECONDS;
+    std::size_t resumeFrom = 0;
   };
   const Case cases[] = {
       {"nolength", probe::ArchiveUrl("/files/nolength?bytes=5000&mode=nolength"), 0, 5},
@@ -28,23 +35,34 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
       // No answer within the limit (a chunk's, shorter here than the 30 s
       // that bound the wait for the answer) ends the attempts at once.
       {"silent", probe::ArchiveUrl("/files/silent?mode=silent&silence=20"), 0, 1, 2},
+      {"page", probe::ArchiveUrl("/files/page?mode=page"), 0, 1},
+      {"octet-page", probe::ArchiveUrl("/files/octet-page?mode=octet-page"), 0, 1},
+      {"empty", probe::ArchiveUrl("/files/empty?bytes=0"), 0, 1},
+      {"nocontent", probe::ArchiveUrl("/files/nocontent?mode=nocontent"), 0, 1},
+      {"wrongrange", probe::ArchiveUrl("/files/wrongrange?bytes=5000&mode=wrongrange"), 0, 1,
+       CHUNK_TIME_LIMIT_SECONDS, 1000},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     probe::Reset();
     testsite::ClearLog();
     const std::string target = dir + c.name + ".rar";
+    probe::WriteFileBytes(target, oldArchive);
+    const std::string partial(c.resumeFrom, 'p');
+    if (c.resumeFrom) probe::WriteFileBytes(target + ".tmp", partial);
     const auto started = GetTickCount64();
-    EXPECT_EQ(FileDownloader().Download(probe::Record, c.url, target, c.attempts, false, c.chunkLimitSeconds),
-              DownloadStart::FAILED)
-        << c.name;
-    EXPECT_LT(GetTickCount64() - started, 10000u) << c.name;
-    EXPECT_FALSE(DownloadRunning()) << c.name;
-    EXPECT_TRUE(probe::Reports().empty()) << c.name;
-    EXPECT_FALSE(probe::FileExists(target)) << c.name;
-    // The empty ".tmp" file stays, as after any download that did not start.
-    EXPECT_TRUE(probe::FileExists(target + ".tmp")) << c.name;
-    EXPECT_EQ(probe::FileBytes(target + ".tmp"), "") << c.name;
-    EXPECT_EQ(testsite::LogOf("/files/" + c.name + "?").size(), c.requests) << c.name;
+    EXPECT_EQ(FileDownloader().Download(probe::Record, c.url, target, c.attempts, c.resumeFrom > 0,
+                                        c.chunkLimitSeconds),
+              DownloadStart::FAILED);
+    EXPECT_LT(GetTickCount64() - started, 10000u);
+    EXPECT_FALSE(DownloadRunning());
+    EXPECT_TRUE(probe::Reports().empty());
+    EXPECT_EQ(probe::FileBytes(target), oldArchive) << "the archive in place stays as it was";
+    // The ".tmp" file stays as it was, empty when there was none, as after
+    // any download that did not start.
+    EXPECT_TRUE(probe::FileExists(target + ".tmp"));
+    EXPECT_EQ(probe::FileBytes(target + ".tmp"), partial);
+    EXPECT_EQ(testsite::LogOf("/files/" + c.name + "?").size(), c.requests);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST(ContentLength, OnlyPlainDecimalNumbersAreLengths) {
       {"0x10", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(filedl::ContentLengthValue(c.text), c.value) << "'" << c.text << "'";
+}
+
+// Where a 206's body begins: a resume takes it only from the offset it asked for.
+TEST(ContentRange, TheStartOfTheRangeSent) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"bytes 1000-299999/300000", 1000},
+      {"bytes 0-9/10", 0},
+      {"  Bytes\t7-7/*  ", 7},
+      {"bytes 5-4/10", std::nullopt},  // a range that ends before it begins
+      {"bytes */300000", std::nullopt},
+      {"bytes 1000-/300000", std::nullopt},
+      {"bytes=1000-2000/3000", std::nullopt},
+      {"items 1-2/3", std::nullopt},
+      {"bytes -5-10/20", std::nullopt},
+      {"bytes 1000-2000", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, start] : cases)
+    EXPECT_EQ(filedl::ContentRangeStart(text), start) << "'" << text << "'";
 }
 
 TEST(ContentLength, TheFileMustFitTheThirtyTwoBitCounters) {

@@ -1,6 +1,8 @@
 // Downloads that run their course, against the test site's plain-HTTP port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DownloadProbe.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
@@ -23,14 +25,19 @@ TEST(FileDownloader, CompletesByteForByteWithOneReportPerNewPercent) {
   const std::string url = probe::ArchiveUrl("/files/whole?bytes=1000000");
   const std::string target = probe::ScratchDirectory() + "风景图标.rar";
   testsite::ClearLog();
+  const ULONGLONG started = GetTickCount64();
   const auto reports = DownloadToEnd(url, target);
+  const ULONGLONG elapsedMs = std::max<ULONGLONG>(GetTickCount64() - started, 1);
 
   ASSERT_GE(reports.size(), 2u);
   const auto& last = reports.back();
   EXPECT_EQ(last.total, 1000000);
   EXPECT_EQ(last.done, 1000000);
   EXPECT_EQ(last.percent, 100);
-  EXPECT_GE(last.speed, 0);
+  // The transfer took no longer than the whole call: its speed in KiB/s is
+  // at least the bytes over this test's time (less one for the rounding).
+  const double slowest = 1000000.0 / 1024.0 / (static_cast<double>(elapsedMs) / 1000.0);
+  EXPECT_GE(last.speed, static_cast<std::int32_t>(slowest) - 1) << "in " << elapsedMs << " ms";
   std::int32_t previous = -1;
   for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
     const auto& r = reports[i];
@@ -76,18 +83,6 @@ TEST(FileDownloader, OnlyOneDownloadRunsAtATime) {
   EXPECT_FALSE(probe::FileExists(dir + "second.rar.tmp"));
 }
 
-TEST(FileDownloader, EmptyBodyCompletesWithItsOnlyReport) {
-  const std::string target = probe::ScratchDirectory() + "empty.rar";
-  const auto reports = DownloadToEnd(probe::ArchiveUrl("/files/empty?bytes=0"), target);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].total, 0);
-  EXPECT_EQ(reports[0].done, 0);
-  EXPECT_EQ(reports[0].percent, 100);
-  EXPECT_TRUE(probe::FileExists(target));
-  EXPECT_EQ(probe::FileBytes(target), "");
-  EXPECT_FALSE(probe::FileExists(target + ".tmp"));
-}
-
 TEST(FileDownloader, CompletesTheTargetPath) {
   const std::string dir = probe::ScratchDirectory();
   const std::string programDir = text::WideToGbk(RunDirectory());
@@ -110,6 +105,30 @@ TEST(FileDownloader, CompletesTheTargetPath) {
     EXPECT_TRUE(probe::SameBytes(probe::FileBytes(c.expected), body)) << c.path;
     DeleteFileA(c.expected.c_str());
   }
+}
+
+// The only name a download takes from its link (for an empty path, or one
+// that ends in a backslash) must be a safe file name: none that leads out of
+// the folder, to a device or to another name. Such a link is refused before
+// anything is opened, asked or written.
+TEST(FileDownloader, ANameFromTheLinkThatIsNoSafeFileNameIsRefused) {
+  const std::string dir = probe::ScratchDirectory();
+  const std::string base = probe::ArchiveUrl("/files/");
+  const std::string urls[] = {base + "..",        base + "a\\..\\..\\evil.rar", base + "nul.rar",
+                              base + "evil.rar.", base + "evil.rar ",           base + "x.rar?k=v"};
+  testsite::ClearLog();
+  for (const std::string& url : urls) {
+    for (const std::string& path : {std::string(), dir}) {
+      probe::Reset();
+      EXPECT_EQ(FileDownloader().Download(probe::Record, url, path), DownloadStart::FAILED)
+          << url << " into '" << path << "'";
+      EXPECT_FALSE(DownloadRunning());
+    }
+  }
+  Sleep(300);  // a transfer that did start would report by now
+  EXPECT_TRUE(probe::Reports().empty());
+  EXPECT_TRUE(testsite::LogOf("/files/").empty()) << "nothing was asked";
+  EXPECT_TRUE(testfiles::EntriesOf(text::GbkToWide(dir)).empty()) << "nothing was written";
 }
 
 // Servers that compress when asked (precompressed files with a length; any

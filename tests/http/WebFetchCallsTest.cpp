@@ -23,6 +23,7 @@ struct Recorder {
   // Answers.
   bool openFails = false, connectFails = false, requestFails = false, sendFails = false;
   std::string body;
+  std::size_t endless = 0;  // when set: a body of this many bytes of 'x' in place of `body`
   std::string headers = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
 
   // Calls, in order, and their arguments.
@@ -101,8 +102,12 @@ BOOL WINAPI FakeRead(HINTERNET handle, LPVOID buffer, DWORD toRead, LPDWORD read
   r.readSizes.push_back(toRead);
   if (r.sendFails) return FALSE;  // leaves *read alone, as a failing call may
   // Uneven pieces, as the network delivers them.
-  DWORD n = static_cast<DWORD>(std::min<std::size_t>({toRead, 700, r.body.size() - r.bodyPos}));
-  std::copy_n(r.body.data() + r.bodyPos, n, static_cast<char*>(buffer));
+  const std::size_t size = r.endless ? r.endless : r.body.size();
+  DWORD n = static_cast<DWORD>(std::min<std::size_t>({toRead, 700, size - r.bodyPos}));
+  if (r.endless)
+    std::fill_n(static_cast<char*>(buffer), n, 'x');
+  else
+    std::copy_n(r.body.data() + r.bodyPos, n, static_cast<char*>(buffer));
   r.bodyPos += n;
   *read = n;
   return TRUE;
@@ -445,6 +450,40 @@ TEST_F(WebFetchCalls, FailedSendLeavesBlanksAndTheOldCookiesTidied) {
   EXPECT_EQ(headers, std::string(5000, ' '));
   EXPECT_EQ(newCookies, "a=1");
   EXPECT_EQ(cookies, "a=1");
+}
+
+// A body past the limit is a failed fetch: the reading stops as soon as it
+// is known (no further piece is asked for) and the request is closed with
+// the rest unread. A body of exactly the limit is a page like any other.
+TEST_F(WebFetchCalls, ABodyPastTheLimitIsAFailedFetchAndStopsTheReading) {
+  struct Case {
+    std::size_t bodyBytes;
+    bool whole;
+  };
+  for (const Case c : {Case{PAGE_BYTES_LIMIT, true}, Case{PAGE_BYTES_LIMIT + 1, false},
+                       Case{std::size_t{64} << 20, false}}) {
+    SCOPED_TRACE(c.bodyBytes);
+    r = Recorder();
+    r.endless = c.bodyBytes;
+    EXPECT_EQ(WebFetch("https://h/", {}, api).size(), c.whole ? c.bodyBytes : 0);
+    EXPECT_LE(r.bodyPos, PAGE_BYTES_LIMIT + 1024) << "read past the limit";
+    EXPECT_EQ(r.calls.back(), "close root");
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "close request"), 1);
+  }
+}
+
+// A caller that stopped waiting (WebFetchWithin) has the reading stop too.
+TEST_F(WebFetchCalls, NoPieceIsReadPastTheCallersDeadline) {
+  r.body = "a page";
+  WebFetchOptions options;
+  options.deadlineTick = GetTickCount64() + 60000;
+  EXPECT_EQ(Fetch("https://h/", options), "a page");
+  r = Recorder();
+  r.body = "a page";
+  options.deadlineTick = GetTickCount64() - 1;
+  EXPECT_EQ(Fetch("https://h/", options), "");
+  EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "InternetReadFile"), 0);
+  EXPECT_EQ(r.calls.back(), "close root");
 }
 
 TEST_F(WebFetchCalls, AHeaderBlockThatDoesNotFitStaysBlank) {

@@ -16,12 +16,18 @@ its start and end times, the method, path, header lines in order and body.
             [--fixture FILE.json]
 
 A fixture replaces parts of the generated site:
-    {"pages":    {"3": [["id", "name"], ...], "4": 404, "5": "<raw html>"},
-     "details":  {"ID": "<raw html>" | 404 | {"silence": SECONDS}},
+    {"pages":    {"3": [["id", "name"], ...], "4": 404, "5": "<raw html>",
+                  "6": {"endless": MIB}},
+     "details":  {"ID": "<raw html>" | 404 | {"silence": SECONDS} | {"endless": MIB}
+                        | {"hold": true}},
      "archives": {"ID/telecom": {"bytes": N, "mode": "drop", "after": K}},
      "names":    {"ID": "name"}}
 (a detail page given as {"silence": SECONDS} is never answered: the
-connection is closed after that long), plus "packs", "page_count" and
+connection is closed after that long; {"endless": MIB} is a page (catalogue
+or detail) that goes on and on, HTML without a length, ending only after that
+many MiB or when the client closes; {"hold": true} serves the generated
+detail page once POST /_control/release has come, as "hold" does for
+catalogue pages), plus "packs", "page_count" and
 "archive_bytes" in place of the options,
 "page_delay" (seconds each catalogue page waits before it is served) and
 "hold" (catalogue page numbers served only once POST /_control/release has
@@ -36,6 +42,11 @@ error (404 with a body), norange (the whole body, a Range header ignored),
 slow (the whole body in pieces of "piece" bytes, "delay" seconds apart),
 silent (reads the request and answers nothing; the connection is closed
 after "silence" seconds, 60 by default).
+Answers that are no archive, as download sites give them in its place: page
+(a 200 notice page, text/html), octet-page (the same page declared
+application/octet-stream, behind a byte-order mark and blanks, its markup in
+capitals), empty (a 200 with no body), nocontent (a 204), wrongrange (a Range
+request answered with a 206 of the whole file, from offset 0).
 Compressing modes, as a web server that compresses answers does it; each
 compresses only when the request's Accept-Encoding allows that coding (else
 the plain body, with its Content-Length), and ignores a Range header: gzip and
@@ -66,7 +77,10 @@ import zlib
 PATTERN_SIZE = 65521  # a prime, so chunk boundaries never line up with it
 SLICE = 1 << 20
 HOLD_LIMIT = 60  # seconds a held page waits at most for its release
+NOTICE_PAGE = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>提示</title></head>"
+               "<body><p>今日下载次数已达上限，请明天再来。</p></body></html>\n")
 COMPRESSING_MODES = ("gzip", "deflate", "gzip-chunked", "gzip-always")
+NOTICE_MODES = ("page", "octet-page", "empty", "nocontent")
 
 
 def accepts_coding(accept_encoding, coding):
@@ -129,11 +143,7 @@ class Site:
         if delay > 0:
             time.sleep(delay)
         if page in self.fixture.get("hold", []):
-            with self.log_lock:
-                self.held += 1
-            self.released.wait(HOLD_LIMIT)
-            with self.log_lock:
-                self.held -= 1
+            self.hold()
         pages = self.fixture.get("pages", {})
         entry = pages.get(str(page))
         if entry is None and (page < 1 or page > int(self.fixture.get("page_count", self.args.pages))):
@@ -142,6 +152,8 @@ class Site:
             return entry, f"status {entry}"
         if isinstance(entry, str):
             return 200, entry
+        if isinstance(entry, dict):
+            return entry
         packs = entry if entry is not None else self.page_packs(page)
         host = self.host()
         items = []
@@ -159,9 +171,17 @@ class Site:
             html += "<!-- " + ("x" * filler) + " -->\n"
         return 200, html + "</body></html>\n"
 
-    def detail_page(self, pack_id):
+    def hold(self):
+        """Waits for the release (at most HOLD_LIMIT seconds)."""
+        with self.log_lock:
+            self.held += 1
+        self.released.wait(HOLD_LIMIT)
+        with self.log_lock:
+            self.held -= 1
+
+    def detail_page(self, pack_id, generated=False):
         details = self.fixture.get("details", {})
-        if pack_id in details:
+        if pack_id in details and not generated:
             entry = details[pack_id]
             if isinstance(entry, int):
                 return entry, f"status {entry}"
@@ -287,16 +307,19 @@ def make_handler(site, scheme):
 
         def route(self, path, query, body):
             if path == "/tubiao/index.html":
-                return self.reply(*site.catalogue_page(1))
+                return self.page(site.catalogue_page(1))
             if path.startswith("/tubiao/index_") and path.endswith(".html"):
                 num = path[len("/tubiao/index_"):-len(".html")]
                 if num.isdigit() and str(int(num)) == num and int(num) >= 2:
-                    return self.reply(*site.catalogue_page(int(num)))
+                    return self.page(site.catalogue_page(int(num)))
             if path.startswith("/tubiao/") and path.endswith(".htm"):
                 pack_id = urllib.parse.unquote(path[8:-4])
                 entry = site.fixture.get("details", {}).get(pack_id)
+                if isinstance(entry, dict) and "hold" in entry:
+                    site.hold()
+                    return self.reply(*site.detail_page(pack_id, generated=True))
                 if isinstance(entry, dict):
-                    return self.silent(float(entry.get("silence", 60)))
+                    return self.page(entry)
                 return self.reply(*site.detail_page(pack_id))
             if path.startswith("/down/") and path.endswith(".rar"):
                 parts = path[len("/down/"):-len(".rar")].split("/")
@@ -364,6 +387,8 @@ def make_handler(site, scheme):
                 return self.reply(404, "<html>no such archive</html>")
             if mode == "silent":
                 return self.silent(float(shape.get("silence", 60)))
+            if mode in NOTICE_MODES:
+                return self.notice(mode)
             if mode in COMPRESSING_MODES:
                 return self.compressed_archive(seed, total, mode)
             start = 0
@@ -372,7 +397,7 @@ def make_handler(site, scheme):
                 first = rng[len("bytes="):].split("-")[0]
                 if first.isdigit():
                     start = min(int(first), total)
-            status = 206 if start else 200
+            status = 206 if start or (rng and mode == "wrongrange") else 200
             self.send_response(status)
             self.send_header("Content-Type", "application/x-rar-compressed")
             if mode == "nolength":
@@ -380,7 +405,7 @@ def make_handler(site, scheme):
                 self.close_connection = True
             else:
                 self.send_header("Content-Length", str(total - start))
-            if start:
+            if status == 206:
                 self.send_header("Content-Range", f"bytes {start}-{total - 1}/{total}")
             self.end_headers()
             if self.command == "HEAD":
@@ -404,6 +429,45 @@ def make_handler(site, scheme):
             elif mode == "stall":
                 time.sleep(float(shape.get("stall", 600)))
                 self.close_connection = True
+
+        def page(self, answer):
+            """A page: (status, body) as reply() takes it, or a dict that
+            says how the page misbehaves ({"silence": SECONDS} or
+            {"endless": MIB})."""
+            if not isinstance(answer, dict):
+                return self.reply(*answer)
+            if "endless" in answer:
+                return self.endless(float(answer["endless"]))
+            return self.silent(float(answer.get("silence", 60)))
+
+        def endless(self, mib):
+            """HTML without a length that goes on for `mib` MiB, or until
+            the client closes."""
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            self.wfile.write(b"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n")
+            line = ("<p>" + "无尽" * 20 + "</p>\n").encode("utf-8")
+            block = line * (65536 // len(line))
+            sent = 0
+            while sent < mib * (1 << 20):
+                self.wfile.write(block)
+                sent += len(block)
+            self.wfile.write(b"</body></html>\n")
+
+        def notice(self, mode):
+            """What a download site sends in place of an archive."""
+            if mode == "page":
+                return self.reply(200, NOTICE_PAGE)
+            if mode == "octet-page":
+                body = b"\xef\xbb\xbf \r\n\t" + NOTICE_PAGE.upper().encode("utf-8")
+                return self.reply(200, body, "application/octet-stream")
+            if mode == "empty":
+                return self.reply(200, b"", "application/x-rar-compressed")
+            self.send_response(204)
+            self.end_headers()
 
         def silent(self, seconds):
             """Answers nothing; closes the connection after `seconds`."""

@@ -1,0 +1,117 @@
+// Servers that take the connection and never answer: under Wine nothing ends
+// such a request (neither a timeout option nor closing a handle), so each
+// fetch the caller stopped waiting for leaves its thread behind until the
+// server lets go. The threads left so cannot pile up.
+#include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "DownloadProbe.h"
+#include "filedl/FileDownloader.h"
+#include "http/WebFetchWithin.h"
+#include "support/TestSite.h"
+#include "win/RunWithin.h"
+#include "win/UniqueHandle.h"
+
+namespace {
+
+// A loopback listener that accepts nothing. The system completes the
+// connections into its queue, so a client's TLS handshake is never answered;
+// closing it resets them all.
+class NeverAnswers {
+ public:
+  NeverAnswers() {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+    started_ = true;
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    if (socket_ == INVALID_SOCKET || bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(socket_, SOMAXCONN) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~NeverAnswers() {
+    Close();
+    if (started_) WSACleanup();
+  }
+  NeverAnswers(const NeverAnswers&) = delete;
+  NeverAnswers& operator=(const NeverAnswers&) = delete;
+
+  int Port() const { return port_; }
+  void Close() {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+
+ private:
+  bool started_ = false;
+  SOCKET socket_ = INVALID_SOCKET;
+  int port_ = 0;
+};
+
+int ThreadsOfThisProcess() {
+  const win::KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  int count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  return count;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  for (const ULONGLONG end = GetTickCount64() + timeoutMs; !done(); Sleep(50))
+    if (GetTickCount64() >= end) return false;
+  return true;
+}
+
+// Twenty fetches, detail pages and archive requests taking turns, each
+// waited for only briefly (the product's limits, 30 s, work the same way):
+// the threads left behind stay within the cap, and past it a fetch fails at
+// once. Once the server lets go they end, and fetching works again.
+TEST(SilentFetches, TwentyLeaveNoMoreThreadsBehindThanTheCap) {
+  NeverAnswers server;
+  ASSERT_NE(server.Port(), 0);
+  const std::string host = "https://127.0.0.1:" + std::to_string(server.Port());
+  const std::string dir = probe::ScratchDirectory();
+  // The usual figure: with what WinINet keeps once it has fetched a page and
+  // an archive.
+  const std::string page = "https://" + testsite::HttpsHost() + "/tubiao/index.html";
+  ASSERT_FALSE(WebFetchWithin(page, 30000).empty());
+  probe::Reset();
+  ASSERT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/usual?bytes=1000"),
+                                      dir + "usual.rar"),
+            DownloadStart::STARTED);
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  const int before = ThreadsOfThisProcess();
+  ASSERT_EQ(win::RunWithinThreads(), 0);
+
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(WebFetchWithin(host + "/tubiao/" + std::to_string(i) + ".htm", 300).empty());
+    probe::Reset();
+    EXPECT_EQ(FileDownloader().Download(probe::Record, host + "/down/" + std::to_string(i) + ".rar",
+                                        dir + std::to_string(i) + ".rar", 0, false,
+                                        /*chunkTimeLimitSeconds=*/1),
+              DownloadStart::FAILED);
+  }
+  EXPECT_LE(ThreadsOfThisProcess(), before + win::RUN_WITHIN_THREADS);
+  EXPECT_EQ(win::RunWithinThreads(), win::RUN_WITHIN_THREADS) << "the first ones still wait for the server";
+
+  server.Close();
+  EXPECT_TRUE(WaitUntil([] { return win::RunWithinThreads() == 0; }, 30000)) << "the threads left behind end";
+  EXPECT_FALSE(WebFetchWithin(page, 30000).empty()) << "fetching works again";
+}
+
+}  // namespace
