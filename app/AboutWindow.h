@@ -21,7 +21,7 @@ class AboutWindow : public BaseWindow<AboutWindow> {
  private:
   void LoadPictureForDpi();
 
-  UINT dpi_ = 96;  // as in MainWindow: the window's own, then WM_DPICHANGED's
+  UINT dpi_ = win::BASE_DPI;  // as in MainWindow: the window's own, then WM_DPICHANGED's
   PictureBitmap picture_;
   bool closed_ = false;
 };

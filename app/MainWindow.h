@@ -57,7 +57,7 @@ class MainWindow : public BaseWindow<MainWindow> {
   bool created_ = false;  // its creation event completed: its destruction ends the program
   // The DPI every size and place is scaled to: the window's own when it is
   // made, then only what WM_DPICHANGED says.
-  UINT dpi_ = 96;
+  UINT dpi_ = win::BASE_DPI;
   WNDPROC listProcedure_ = nullptr;  // the list view's own, which ListProcedure calls on
   HWND focus_ = nullptr;             // not owned
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;

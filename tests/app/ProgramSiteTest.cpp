@@ -19,6 +19,7 @@
 #include "SiteProgram.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
+#include "http/WebFetch.h"
 #include "support/TestFiles.h"
 #include "support/TestSite.h"
 #include "text/CodePage.h"
@@ -151,7 +152,6 @@ std::size_t PeakMemory(const Program& program) {
 // limit; the collection goes on with the next page and the queue with the
 // next pack.
 TEST_F(ProgramWithSite, APageThatNeverEndsKeepsTheMemoryBoundedAndTheRunGoesOn) {
-  constexpr std::size_t PAGE_LIMIT = 8u << 20;
   testsite::SetFixture(
       u8R"({"pages": {"1": [["5501", "无尽详情"], ["5502", "好包"]], "2": {"endless": 48},
                                       "3": [["5503", "末页的包"]]},
@@ -190,7 +190,7 @@ TEST_F(ProgramWithSite, APageThatNeverEndsKeepsTheMemoryBoundedAndTheRunGoesOn) 
   EXPECT_EQ(FileSize(downloads + L"好包.rar"), 65536);
 
   const std::size_t peak = PeakMemory(program);
-  EXPECT_LT(peak, usual + 2 * PAGE_LIMIT)
+  EXPECT_LT(peak, usual + 2 * PAGE_BYTES_LIMIT)
       << "usual " << usual / 1024 << " KiB, peak " << peak / 1024 << " KiB";
   std::printf("peak memory: usual %zu KiB, with the endless pages %zu KiB\n", usual / 1024, peak / 1024);
   EXPECT_EQ(testsite::LogOf("/tubiao/5501.htm").size(), 1u);

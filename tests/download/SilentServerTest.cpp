@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
 #include "support/TestSite.h"
+#include "support/WaitUntil.h"
 #include "ui/Globals.h"
 
 using namespace dltest;
@@ -31,12 +31,6 @@ std::wstring CaptionWithin(HWND control, UINT limitMs) {
                            &copied))
     return {};
   return std::wstring(text, std::min<DWORD_PTR>(copied, 63));
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
-  for (const ULONGLONG end = GetTickCount64() + timeoutMs; !done(); Sleep(100))
-    if (GetTickCount64() >= end) return false;
-  return true;
 }
 
 // While a pack's detail page never comes, and while the next pack's archive
@@ -70,7 +64,7 @@ TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
   std::vector<std::wstring> captions;
   windowtest::Helper presser([&] {
     for (const std::string& silent : {std::string("/tubiao/9500.htm"), ArchivePath("9501")}) {
-      if (!WaitFor([&] { return !testsite::LogOf(silent).empty(); }, 70000)) return;
+      if (!testsupport::WaitUntil([&] { return !testsite::LogOf(silent).empty(); }, 70000)) return;
       Sleep(2000);
       for (int press = 0; press < 2; ++press) {
         DWORD_PTR result = 0;

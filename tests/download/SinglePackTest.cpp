@@ -14,6 +14,7 @@
 #include "download/SingleDownload.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
+#include "support/WaitUntil.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
@@ -214,15 +215,11 @@ TEST_F(SinglePack, ARowChosenDuringAnothersDetailPageKeepsEachRowsReportsOnItsOw
   FillRows({{"8301", "先选的包"}, {"8302", "后选的包"}});
   std::atomic<bool> bDoneBeforeRelease{false};
   windowtest::Helper chooser([&] {
-    for (const ULONGLONG end = GetTickCount64() + 20000; testsite::HeldRequests() < 1; Sleep(50))
-      if (GetTickCount64() >= end) return testsite::ReleaseHeldPages();
-    if (SelectFromAnotherThread(1)) {
+    if (testsupport::WaitUntil([] { return testsite::HeldRequests() >= 1; }, 20000) &&
+        SelectFromAnotherThread(1)) {
       PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_下载单个, 0), 0);
-      for (const ULONGLONG end = GetTickCount64() + 20000; GetTickCount64() < end; Sleep(50))
-        if (StatusFromAnotherThread(1) == L"下载完成") {
-          bDoneBeforeRelease = true;
-          break;
-        }
+      bDoneBeforeRelease =
+          testsupport::WaitUntil([] { return StatusFromAnotherThread(1) == L"下载完成"; }, 20000);
     }
     testsite::ReleaseHeldPages();
   });

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "DownloadProbe.h"
 #include "filedl/FileDownloader.h"
 #include "http/WebFetchWithin.h"
 #include "support/TestSite.h"
+#include "support/WaitUntil.h"
 #include "win/RunWithin.h"
 #include "win/UniqueHandle.h"
 
@@ -69,12 +69,6 @@ int ThreadsOfThisProcess() {
   return count;
 }
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  for (const ULONGLONG end = GetTickCount64() + timeoutMs; !done(); Sleep(50))
-    if (GetTickCount64() >= end) return false;
-  return true;
-}
-
 // Twenty fetches, detail pages and archive requests taking turns, each
 // waited for only briefly (the product's limits, 30 s, work the same way):
 // the threads left behind stay within the cap, and past it a fetch fails at
@@ -110,7 +104,8 @@ TEST(SilentFetches, TwentyLeaveNoMoreThreadsBehindThanTheCap) {
   EXPECT_EQ(win::RunWithinThreads(), win::RUN_WITHIN_THREADS) << "the first ones still wait for the server";
 
   server.Close();
-  EXPECT_TRUE(WaitUntil([] { return win::RunWithinThreads() == 0; }, 30000)) << "the threads left behind end";
+  EXPECT_TRUE(testsupport::WaitUntil([] { return win::RunWithinThreads() == 0; }, 30000))
+      << "the threads left behind end";
   EXPECT_FALSE(WebFetchWithin(page, 30000).empty()) << "fetching works again";
 }
 

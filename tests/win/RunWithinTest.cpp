@@ -7,28 +7,24 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
 
 #include "support/CountingWindow.h"
+#include "support/WaitUntil.h"
 #include "win/RunWithin.h"
-#include "win/StartThread.h"
 #include "win/UniqueHandle.h"
 
 namespace {
 
 using testsupport::COUNTED_MESSAGE;
 using testsupport::CountingWindow;
+using testsupport::WaitUntil;
+
+constexpr DWORD ENDS_WITHIN_MS = 10000;
 
 win::KernelHandle NewEvent() { return win::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-  for (const ULONGLONG end = GetTickCount64() + timeoutMs; !done(); Sleep(20))
-    if (GetTickCount64() >= end) return false;
-  return true;
-}
 
 // A window of the waiting thread answers at once: a message posted before
 // the wait and one sent from another thread during it are handled while the
@@ -85,11 +81,11 @@ TEST(RunWithin, ALateResultIsLetGoOnTheWorksOwnThread) {
   EXPECT_EQ(resultGoneOn.load(), 0u) << "nothing is let go while the work runs";
   EXPECT_EQ(closureGoneOn.load(), 0u);
   SetEvent(release.get());
-  ASSERT_TRUE(WaitUntil([&] { return resultGoneOn != 0 && closureGoneOn != 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return resultGoneOn != 0 && closureGoneOn != 0; }, ENDS_WITHIN_MS));
   EXPECT_EQ(resultGoneOn.load(), workThread.load());
   EXPECT_EQ(closureGoneOn.load(), workThread.load());
   EXPECT_NE(workThread.load(), GetCurrentThreadId());
-  EXPECT_TRUE(WaitUntil([] { return win::RunWithinThreads() == 0; }));
+  EXPECT_TRUE(WaitUntil([] { return win::RunWithinThreads() == 0; }, ENDS_WITHIN_MS));
 }
 
 TEST(RunWithin, AWorkThatThrowsGivesNothing) {
@@ -112,7 +108,7 @@ TEST(RunWithin, PastTheCapACallFailsAtOnceAndRunsNothing) {
   EXPECT_FALSE(ran.load()) << "no thread is started past the cap";
 
   SetEvent(release.get());
-  ASSERT_TRUE(WaitUntil([] { return win::RunWithinThreads() == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return win::RunWithinThreads() == 0; }, ENDS_WITHIN_MS));
   EXPECT_EQ(win::RunWithin(5000, [] { return 7; }), 7);
 }
 
