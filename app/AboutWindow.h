@@ -6,6 +6,7 @@
 
 #include "app/BaseWindow.h"
 #include "app/Picture.h"
+#include "win/Dpi.h"
 
 class AboutWindow : public BaseWindow<AboutWindow> {
  public:

@@ -12,6 +12,7 @@
 #include "app/BaseWindow.h"
 #include "app/Picture.h"
 #include "ui/MainControls.h"
+#include "win/Dpi.h"
 #include "win/UniqueHandle.h"
 
 class MainWindow : public BaseWindow<MainWindow> {
