@@ -13,8 +13,8 @@
 #include "app/ProgramExit.h"
 #include "app/ScreenReaderNames.h"
 #include "catalogue/CollectCatalogue.h"
-#include "download/DownloadAll.h"
-#include "download/SingleDownload.h"
+#include "download/DownloadCommands.h"
+#include "download/DownloadWaits.h"
 #include "download/TaskbarProgress.h"
 #include "site/SiteAddresses.h"
 #include "skin/SkinAttach.h"
@@ -160,6 +160,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_APP_RUN_ON_MAIN_THREAD:
       controls::ServeQueuedRequests();
       return 0;
+    case WM_APP_RUN_WAITING_COMMANDS:
+      download::RunWaitingCommands();
+      return 0;
     case WM_DESTROY:
       // Windows sends it also to a window whose creation failed, before
       // CreateWindowEx returns (Wine does not): start-up ends that run itself.
@@ -301,9 +304,9 @@ void MainWindow::OnCommand(int id) {
 
 void MainWindow::OnCollectClicked() { StartCollection(); }
 
-void MainWindow::OnDownloadAllClicked() { DownloadAll(); }
+void MainWindow::OnDownloadAllClicked() { DownloadAllCommand(); }
 
-void MainWindow::OnDownloadSingleChosen() { DownloadSelectedPack(); }
+void MainWindow::OnDownloadSingleChosen() { DownloadSelectedCommand(); }
 
 void MainWindow::OnPauseToggle() {
   HWND button = ui::Controls().按钮5;

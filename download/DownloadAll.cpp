@@ -2,6 +2,7 @@
 
 #include "download/DelayPumping.h"
 #include "download/DownloadPack.h"
+#include "download/DownloadWaits.h"
 #include "download/PackTexts.h"
 #include "download/TaskbarProgress.h"
 #include "ui/ControlAccess.h"
@@ -10,6 +11,10 @@
 #include "ui/MainControls.h"
 
 void DownloadAll() {
+  // A run past the bound (a key held down, clicks while the others wait) is
+  // dropped: each would download every row again, one inside the other.
+  const download::RunInProgress run;
+  if (!run) return;
   const MainControls& c = ui::Controls();
   HWND list = c.超级列表框1;
   // Rows a collection adds meanwhile are not part of this run.
@@ -24,7 +29,9 @@ void DownloadAll() {
     DownloadStart start = DownloadRowPack(list, row, &ticket);
     // Refused only because another transfer holds the downloader (a single
     // download or a second queue started from a handler run while waiting):
-    // the pack starts once that transfer is over.
+    // the pack starts once that transfer is over. That transfer runs on its
+    // own thread: no start can be beneath this run (DownloadWaits.h), so
+    // it ends.
     while (start == DownloadStart::BUSY) {
       DelayPumping(STATUS_POLL_MS);
       g_currentRow = row;

@@ -8,7 +8,8 @@
 // (pumping) until that transfer is over, however it ended (completed, failed,
 // cancelled, or with a last report that threw: every ending frees its
 // binding), and then starts.
-// Every handler of the window can run inside its waits, a second queue too.
+// Every handler of the window can run inside its waits, a second queue too
+// (at most download::MAX_RUNS runs at once, DownloadWaits.h).
 // The run's progress shows on the taskbar button (TaskbarProgress.h).
 #pragma once
 
@@ -17,6 +18,7 @@ inline constexpr int STATUS_POLL_MS = 300;
 inline constexpr int PAUSE_POLL_MS = 1000;
 inline constexpr int PACK_GAP_MS = 100;
 
-// The click handler of 按钮3. The rows present when it starts are downloaded,
-// each again whatever its status.
+// The run of 按钮3 (the click comes through DownloadAllCommand). The rows
+// present when it starts are downloaded, each again whatever its status.
+// Returns at once when download::MAX_RUNS runs are in progress already.
 void DownloadAll();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "download/DownloadWaits.h"
 #include "download/FindDownloadLink.h"
 #include "download/PackTexts.h"
 #include "text/CodePage.h"
@@ -22,6 +23,9 @@ DownloadStart DownloadPack(const std::string& packId, const std::string& fileNam
   // (a single download of another row) moves g_currentRow.
   const int row = g_currentRow;
   if (DownloadRunning()) return DownloadStart::BUSY;
+  // The download commands that come while this start waits run once it has
+  // returned (DownloadWaits.h).
+  const download::DownloadStarting starting;
   FileDownloader downloader;
   const std::wstring directory = DownloadDirectory();
   // Only the last level is made; whether that worked shows when the
@@ -44,10 +48,9 @@ DownloadStart DownloadPack(const std::string& packId, const std::string& fileNam
       if (!kept) UnbindPackProgress(ticket);
     }
   } binding{bound};
-  // A transfer begun meanwhile (by a handler run while the page was fetched)
-  // refuses this one only for now: BUSY. So does one begun while this one
-  // waits for its answer (it holds the downloader by then, so such a
-  // handler's pack is the one refused).
+  // No download begins while this one waits (DownloadWaits.h); one that
+  // was running before it may have ended meanwhile, or still hold the
+  // downloader: BUSY, worth asking again.
   const DownloadStart start = downloader.Download(report, link, directory + text::GbkToWide(fileName));
   const bool started = start == DownloadStart::STARTED;
   if (ticket) *ticket = started ? bound : PackTicket{};

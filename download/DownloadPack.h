@@ -28,7 +28,8 @@ std::wstring DownloadDirectory();
 // file name that would not stay inside the download directory is refused
 // like a file that cannot be opened: nothing is fetched or written. Main
 // thread; returns once the transfer runs on its own thread or failed to
-// start, having dispatched messages while it waited.
+// start, having dispatched messages while it waited: a download's start,
+// inside which the download commands wait (DownloadWaits.h).
 DownloadStart DownloadPack(const std::string& packId, const std::string& fileName,
                            PackTicket* ticket = nullptr);
 

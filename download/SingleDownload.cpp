@@ -7,12 +7,15 @@
 #include "ui/MainControls.h"
 
 void DownloadSelectedPack() {
-  const MainControls& c = ui::Controls();
-  controls::SetText(c.标签2, "开始下载");
   // The menu is offered only over a selection, which it reads before the
   // list view sees the press.
-  int row = controls::SelectedRow(c.超级列表框1);
-  if (row < 0) return;
+  DownloadChosenRow(controls::SelectedRow(ui::Controls().超级列表框1));
+}
+
+void DownloadChosenRow(int row) {
+  const MainControls& c = ui::Controls();
+  controls::SetText(c.标签2, "开始下载");
+  if (row < 0 || row >= controls::RowCount(c.超级列表框1)) return;
   controls::SetCellText(c.超级列表框1, row, COLUMN_STATUS, STATUS_DOWNLOADING);
   g_currentRow = row;
   DownloadRowPack(c.超级列表框1, row);

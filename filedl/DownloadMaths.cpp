@@ -50,7 +50,7 @@ std::optional<std::uint64_t> ContentLengthValue(std::string_view text) {
   return value;
 }
 
-std::optional<std::uint64_t> ContentRangeStart(std::string_view text) {
+std::optional<ContentRange> ContentRangeOf(std::string_view text) {
   constexpr std::string_view UNIT = "bytes";
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::nullopt;
@@ -65,7 +65,23 @@ std::optional<std::uint64_t> ContentRangeStart(std::string_view text) {
   const auto start = ContentLengthValue(text.substr(0, dash));
   const auto last = ContentLengthValue(text.substr(dash + 1, slash - dash - 1));
   if (!start || !last || *last < *start) return std::nullopt;
-  return start;
+  ContentRange range{*start, *last, std::nullopt};
+  const std::string_view complete = text.substr(slash + 1);
+  const auto star = complete.find_first_not_of(" \t");
+  if (star != std::string_view::npos && complete[star] == '*' &&
+      complete.find_first_not_of(" \t", star + 1) == std::string_view::npos)
+    return range;
+  range.completeLength = ContentLengthValue(complete);
+  if (!range.completeLength || *range.completeLength <= range.last) return std::nullopt;
+  return range;
+}
+
+bool IsRestOfFile(const ContentRange& range, std::int64_t offset, std::uint64_t length) {
+  if (offset < 0 || length == 0) return false;
+  const auto from = static_cast<std::uint64_t>(offset);
+  if (length > std::numeric_limits<std::uint64_t>::max() - from) return false;
+  const std::uint64_t fileLength = from + length;
+  return range.first == from && range.last == fileLength - 1 && range.completeLength == fileLength;
 }
 
 bool FitsDownloadCounters(std::uint64_t length, std::int64_t offset) {

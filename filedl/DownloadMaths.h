@@ -28,10 +28,26 @@ bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent);
 // text (a sign, a fraction, a second number) or a value beyond 64 bits.
 std::optional<std::uint64_t> ContentLengthValue(std::string_view text);
 
-// The first byte position of a Content-Range value ("bytes 1000-1999/5000",
-// blanks around the parts allowed, "bytes" in any case): where the body sent
-// with a 206 begins in the file. Nothing for any other text.
-std::optional<std::uint64_t> ContentRangeStart(std::string_view text);
+// A Content-Range value sent with a 206 ("bytes 1000-1999/5000", blanks
+// around the parts allowed, "bytes" in any case): the first and the last byte
+// position of the body in the file, and the file's complete length (nothing
+// when the server does not know it: "*").
+struct ContentRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  std::optional<std::uint64_t> completeLength;
+  bool operator==(const ContentRange&) const = default;
+};
+// Nothing for any other text, and for a range that ends before it begins or
+// past the complete length.
+std::optional<ContentRange> ContentRangeOf(std::string_view text);
+
+// True when a 206 sent with `range` and `length` announced bytes is all the
+// rest of the file from `offset` on, as a resume asks for it: it begins at
+// the offset, ends at the file's last byte, and the file's complete length
+// is the offset plus the announced length. A short range, one from another
+// place or one of a file of another length is no part of this file.
+bool IsRestOfFile(const ContentRange& range, std::int64_t offset, std::uint64_t length);
 
 // True when a file of `offset` bytes already present plus `length` announced
 // bytes fits the download's counters (32-bit signed, 2^31 - 1 at most).

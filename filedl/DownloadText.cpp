@@ -26,8 +26,18 @@ bool IsIdentityCoding(std::string_view contentEncoding) {
 }
 
 bool IsTextType(std::string_view contentType) {
-  const auto first = contentType.find_first_not_of(" \t");
-  return first != std::string_view::npos && text::StartsWith(contentType.substr(first), "text/", true);
+  constexpr std::string_view BLANKS = " \t";
+  const std::string_view mediaType = contentType.substr(0, contentType.find(';'));
+  const auto first = mediaType.find_first_not_of(BLANKS);
+  if (first == std::string_view::npos) return false;
+  const std::string type =
+      text::Lower(mediaType.substr(first, mediaType.find_last_not_of(BLANKS) - first + 1));
+  if (type.starts_with("text/")) return true;
+  if (!type.starts_with("application/")) return false;
+  for (std::string_view textual : {"application/json", "application/xml", "application/javascript",
+                                   "application/ecmascript", "application/x-javascript"})
+    if (type == textual) return true;
+  return type.ends_with("+json") || type.ends_with("+xml");
 }
 
 namespace {

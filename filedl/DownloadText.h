@@ -24,8 +24,11 @@ inline constexpr std::string_view DOWNLOAD_HEADERS =
 // coding (gzip, deflate, br, ...) means the body is not the file itself.
 bool IsIdentityCoding(std::string_view contentEncoding);
 
-// True when a Content-Type value names a text type (text/html, text/plain,
-// ... in any case, parameters after it): a page or a notice, never the file.
+// True when a Content-Type value names a text type, the way a site sends a
+// page or a notice (a daily limit, a log-in, an error), never the file: any
+// text/ type (text/html, text/plain, ...), JSON, XML and script
+// (application/json, application/xml, application/javascript, and any
+// application/...+json or +xml), in any case, parameters after it.
 bool IsTextType(std::string_view contentType);
 
 // How many bytes of a body's beginning are read at most to tell a page from a

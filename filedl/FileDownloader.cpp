@@ -102,19 +102,30 @@ struct Asked {
 };
 
 // True when the answer's status and type are those of the file itself: a
-// 200 (after the redirects WinINet follows), or a 206 that begins at the
-// offset a resume asked for, and no text type. Anything else (a 204, a
-// notice page, a range that was not asked for) is no archive.
+// 200 (after the redirects WinINet follows), or a 206 to a resume whose range
+// begins at the offset it asked for, and no text type. Anything else (a 204,
+// a notice page, a range that was not asked for) is no archive. Whether a
+// 206 holds all the rest of the file is known once its length is.
 bool IsFileAnswer(HINTERNET request, DWORD status, const Asked& asked) {
   if (status == HTTP_STATUS_PARTIAL_CONTENT) {
-    const auto range = HeaderText(request, HTTP_QUERY_CONTENT_RANGE);
-    const auto start = range ? filedl::ContentRangeStart(*range) : std::nullopt;
-    if (!asked.resume || start != static_cast<std::uint64_t>(asked.offset)) return false;
+    const auto text = HeaderText(request, HTTP_QUERY_CONTENT_RANGE);
+    const auto range = text ? filedl::ContentRangeOf(*text) : std::nullopt;
+    if (!asked.resume || !range || range->first != static_cast<std::uint64_t>(asked.offset)) return false;
   } else if (status != HTTP_STATUS_OK) {
     return false;
   }
   const auto type = HeaderText(request, HTTP_QUERY_CONTENT_TYPE);
   return !(type && filedl::IsTextType(*type));
+}
+
+// True unless the answer is a 206 whose range is not all the rest of the
+// file from the offset asked for, given the `length` it announces: a short
+// range put in place would be a file with its end missing.
+bool CoversWhatWasAsked(HINTERNET request, DWORD status, const Asked& asked, std::uint64_t length) {
+  if (status != HTTP_STATUS_PARTIAL_CONTENT) return true;
+  const auto text = HeaderText(request, HTTP_QUERY_CONTENT_RANGE);
+  const auto range = text ? filedl::ContentRangeOf(*text) : std::nullopt;
+  return range && filedl::IsRestOfFile(*range, asked.offset, length);
 }
 
 // The body's first bytes, read until they tell a page from a file (at most
@@ -152,17 +163,21 @@ struct Answer {
 // Opens the URL below `internet` until an answer announces its length, at
 // most `attempts` times; a failing open ends the attempts at once, and so
 // does an answer that is no archive (its status, its type or its first bytes
-// tell a page; an empty body; a content coding): it would come so again. No
-// attempt starts after `deadline`, when the caller has stopped waiting. An
-// answer with an error status (400 and above) counts as one without a
-// length. Without an answer, the internet handle goes with the attempts.
+// tell a page; an empty body; a content coding; a range that is not what a
+// resume asked for): it would come so again. No attempt starts after
+// `deadline`, when the caller has stopped waiting, and each waits for its
+// answer only until then (the receive timeout); the answer's body is then
+// given `bodyReceiveTimeoutMs`. An answer with an error status (400 and
+// above) counts as one without a length. Without an answer, the internet
+// handle goes with the attempts.
 std::optional<Answer> ObtainLength(win::InternetHandle internet, const std::string& url,
                                    const std::string& headers, std::int32_t attempts, const Asked& asked,
-                                   DWORD receiveTimeoutMs, ULONGLONG deadline) {
+                                   DWORD bodyReceiveTimeoutMs, ULONGLONG deadline) {
   for (std::int32_t attempt = 0; attempt < attempts; ++attempt) {
-    if (attempt > 0 && GetTickCount64() >= deadline) return std::nullopt;
-    win::InternetHandle request =
-        filedl::OpenArchiveRequest(internet.get(), url, headers, OPEN_FLAGS, receiveTimeoutMs);
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return std::nullopt;
+    win::InternetHandle request = filedl::OpenArchiveRequest(internet.get(), url, headers, OPEN_FLAGS,
+                                                             static_cast<DWORD>(deadline - now));
     if (!request) return std::nullopt;
     DWORD status = 0;
     DWORD size = sizeof status;
@@ -171,9 +186,10 @@ std::optional<Answer> ObtainLength(win::InternetHandle internet, const std::stri
     if (!IsFileAnswer(request.get(), status, asked) || !AnswersInNoCoding(request.get())) return std::nullopt;
     const auto length = AnnouncedLength(request.get());
     if (!length) continue;
-    if (*length == 0) return std::nullopt;
+    if (*length == 0 || !CoversWhatWasAsked(request.get(), status, asked, *length)) return std::nullopt;
     auto head = ReadHead(request.get());
     if (!head) return std::nullopt;
+    filedl::LetTheBodyTakeItsTime(request.get(), bodyReceiveTimeoutMs);
     return Answer{std::move(internet), std::move(request), *length, status, std::move(*head)};
   }
   return std::nullopt;
@@ -183,6 +199,8 @@ std::optional<Answer> ObtainLength(win::InternetHandle internet, const std::stri
 // handle, the request and the length go into `download`. False when the
 // download cannot go on.
 bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t attempts, bool resume) {
+  const auto server = filedl::ArchiveServer(url);
+  if (!server) return false;
   const std::string headers = filedl::RequestHeaders(resume, download.resumeOffset);
   // A chunk that does not arrive within its limit ends the read by itself.
   const DWORD chunkLimitMs = filedl::LimitInMilliseconds(download.chunkTimeLimitSeconds);
@@ -192,10 +210,12 @@ bool ObtainBody(DownloadState& download, const std::string& url, std::int32_t at
   const DWORD answerLimitMs = std::min(chunkLimitMs, filedl::LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS));
   const ULONGLONG deadline = GetTickCount64() + answerLimitMs;
   const Asked asked{resume, download.resumeOffset};
-  auto obtained = win::RunWithin(answerLimitMs, [internet = std::move(download.internet), url, headers,
-                                                 attempts, asked, chunkLimitMs, deadline]() mutable {
-    return ObtainLength(std::move(internet), url, headers, attempts, asked, chunkLimitMs, deadline);
-  });
+  auto obtained = win::RunWithin(ArchiveAnswerPlaces().Take(*server), answerLimitMs,
+                                 [internet = std::move(download.internet), url, headers, attempts, asked,
+                                  chunkLimitMs, deadline]() mutable {
+                                   return ObtainLength(std::move(internet), url, headers, attempts, asked,
+                                                       chunkLimitMs, deadline);
+                                 });
   if (!obtained) return false;
   std::optional<Answer>& answer = *obtained;
   if (!answer) return false;
@@ -271,3 +291,9 @@ DownloadStart FileDownloader::Download(ProgressCallback callback, const std::str
 }
 
 bool DownloadRunning() { return g_downloadRunning.load(); }
+
+win::WorkPlaces& ArchiveAnswerPlaces() {
+  // Never destroyed: an answer left behind gives its place back whenever it ends.
+  static win::WorkPlaces& places = *new win::WorkPlaces(ARCHIVE_PLACES_PER_SERVER, ARCHIVE_PLACES);
+  return places;
+}

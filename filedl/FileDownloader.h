@@ -21,6 +21,7 @@
 #include <string>
 
 #include "filedl/ProgressCallback.h"
+#include "win/RunWithin.h"
 
 inline constexpr std::int32_t CHUNK_BYTES = 16384;
 // 3000 seconds, fifty minutes, for each chunk.
@@ -28,6 +29,12 @@ inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
 // The longest wait for the server's answer (connecting, sending, the response
 // headers), all attempts together; never longer than a chunk's limit.
 inline constexpr std::int32_t ANSWER_TIME_LIMIT_SECONDS = 30;
+// The places for the threads that wait for archives' answers (ArchiveRequest.h):
+// a server that leaves its requests unanswered holds at most so many of them,
+// and past that its downloads fail at once, while those of other servers, and
+// the page fetches (places of their own), go on.
+inline constexpr int ARCHIVE_PLACES_PER_SERVER = 2;
+inline constexpr int ARCHIVE_PLACES = 16;
 
 // What Download answers.
 enum class DownloadStart {
@@ -53,9 +60,12 @@ class FileDownloader {
   // again), the ".tmp" file cannot be opened, no length or an error status
   // (400 and above) came back, the answer is no archive (another status, a
   // text type, a body that begins like a page, an empty body, a content
-  // coding: not asked again), or the length with the resume offset is beyond
-  // 2^31 - 1 bytes. Each request is sent with a receive timeout of the
-  // chunk's time limit, so a read that stalls ends by itself.
+  // coding, a resume's 206 that is not all the rest of the file: not asked
+  // again), the length with the resume offset is beyond 2^31 - 1 bytes, or
+  // the URL's server holds all its places (ArchiveAnswerPlaces: nothing is
+  // asked then). Each request waits for its answer within the answer's
+  // limit (its receive timeout), and its body is then given the chunk's
+  // limit (ArchiveRequest.h).
   // The transfer ends in a failure report (total 0) when the body is shorter
   // than announced or the file cannot be put in place (it then stays as
   // ".tmp", and an archive of the same name stays as it was); a rename that
@@ -75,3 +85,7 @@ class FileDownloader {
 // has closed its files and handles (before its last report): Download
 // answers BUSY meanwhile.
 bool DownloadRunning();
+
+// The places the archives' answers are waited for in, keyed by the server a
+// URL names (ArchiveServer, ArchiveRequest.h).
+win::WorkPlaces& ArchiveAnswerPlaces();

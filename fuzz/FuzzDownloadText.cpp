@@ -69,11 +69,20 @@ void CheckCoding(const std::string& text) {
     if (rest.compare(at, 8, "identity") != 0) std::abort();
 }
 
+// A range read back from its own text is the same range, and it is the rest
+// of a file only as it says.
 void CheckContentRange(const std::string& text) {
-  const auto start = filedl::ContentRangeStart(text);
-  if (start && filedl::ContentRangeStart("bytes " + std::to_string(*start) + "-" + std::to_string(*start) +
-                                         "/*") != start)
+  const auto range = filedl::ContentRangeOf(text);
+  if (!range) return;
+  if (range->last < range->first) std::abort();
+  const std::string complete = range->completeLength ? std::to_string(*range->completeLength) : "*";
+  if (filedl::ContentRangeOf("bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) +
+                             "/" + complete) != range)
     std::abort();
+  const std::uint64_t length = range->last - range->first + 1;
+  const bool rest = range->first <= 0x7FFFFFFFFFFFFFFFu &&
+                    filedl::IsRestOfFile(*range, static_cast<std::int64_t>(range->first), length);
+  if (rest != (range->completeLength == range->last + 1 && range->first <= 0x7FFFFFFFFFFFFFFFu)) std::abort();
 }
 
 // Decided is decided: a look at part of the body agrees with the look at all

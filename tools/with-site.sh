@@ -4,6 +4,7 @@
 # address in its environment, then stops the site (by its process id).
 #   TUVALEN_TEST_SITE_HTTPS   127.0.0.1:PORT of the HTTPS pages
 #   TUVALEN_TEST_SITE_HTTP    127.0.0.1:PORT of the plain-HTTP archives
+#   TUVALEN_TEST_SITE_SILENT  127.0.0.1:PORT of the server that never answers
 # The site serves 288 catalogue pages of 40 packs; options before a "--" go
 # to tools/site/site.py after those and so win (--pages N, --page-bytes N,
 # ...).
@@ -34,7 +35,8 @@ if [ ! -f "$work/ready.json" ]; then
   cat "$work/site.out" >&2
   exit 1
 fi
-read -r https_port http_port < <(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(r["https_port"], r["http_port"])' "$work/ready.json")
+read -r https_port http_port silent_port < <(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(r["https_port"], r["http_port"], r["silent_port"])' "$work/ready.json")
 export TUVALEN_TEST_SITE_HTTPS=127.0.0.1:$https_port
 export TUVALEN_TEST_SITE_HTTP=127.0.0.1:$http_port
+export TUVALEN_TEST_SITE_SILENT=127.0.0.1:$silent_port
 "$@"

@@ -1,34 +1,42 @@
 #include "win/RunWithin.h"
 
-#include <atomic>
-
 #include "win/MessagePump.h"
 
 namespace win {
 
-namespace {
+WorkPlaces::Place WorkPlaces::Take(const std::string& server) {
+  const std::lock_guard hold(lock_);
+  if (heldInAll_ >= total_) return {};
+  int& byServer = held_[server];
+  if (byServer >= perServer_) {
+    if (byServer == 0) held_.erase(server);
+    return {};
+  }
+  ++byServer;
+  ++heldInAll_;
+  return Place(this, server);
+}
 
-std::atomic<int> g_runWithinThreads{0};
+void WorkPlaces::GiveBack(const std::string& server) noexcept {
+  const std::lock_guard hold(lock_);
+  const auto held = held_.find(server);
+  if (held == held_.end()) return;
+  if (--held->second == 0) held_.erase(held);
+  --heldInAll_;
+}
 
-}  // namespace
+int WorkPlaces::Held() const {
+  const std::lock_guard hold(lock_);
+  return heldInAll_;
+}
 
-int RunWithinThreads() { return g_runWithinThreads.load(); }
+int WorkPlaces::HeldBy(const std::string& server) const {
+  const std::lock_guard hold(lock_);
+  const auto held = held_.find(server);
+  return held == held_.end() ? 0 : held->second;
+}
 
 namespace detail {
-
-ThreadPlace::ThreadPlace() {
-  int running = g_runWithinThreads.load();
-  do {
-    held_ = running < RUN_WITHIN_THREADS;
-    if (!held_) return;
-  } while (!g_runWithinThreads.compare_exchange_weak(running, running + 1));
-}
-
-ThreadPlace::~ThreadPlace() {
-  if (held_) EndOfThread();
-}
-
-void ThreadPlace::EndOfThread() { g_runWithinThreads.fetch_sub(1); }
 
 void WaitDispatching(HANDLE ended, DWORD limitMs) {
   const ULONGLONG deadline = GetTickCount64() + limitMs;

@@ -1,5 +1,6 @@
 // Work the caller waits for only so long: for calls that no option can bound
-// (under Wine, a WinINet request whose server never answers).
+// (under Wine, a WinINet request whose server never answers a connection or
+// a TLS handshake).
 //
 // The work runs on a thread of its own, lent by the system's thread pool (a
 // thread made for each call cost about 5 ms under Wine, two of them for each
@@ -12,17 +13,23 @@
 // that comes late), and lets it go on its own thread when it ends.
 //
 // A thread left behind by a server that never answers lives until the
-// server closes, or until the receive timeout of its request passes (the
-// archive's is a chunk's, 50 minutes). So that such threads cannot pile up,
-// at most RUN_WITHIN_THREADS run at any time, the waited-for ones and those
-// left behind together: past that a new call fails at once, starting nothing.
+// server closes, or until its request's receive timeout passes where one
+// applies. So that such threads cannot pile up, each runs in a place taken
+// from a set of places (WorkPlaces), and gives it back as the very last thing
+// it does. Places are counted per server: a server that leaves its requests
+// unanswered fills only its own few places, never those of another server,
+// and work of another kind (pages, archives' answers) has a set of its own.
+// Past a server's places, or past all of a set, a new call fails at once,
+// starting nothing.
 #pragma once
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -30,30 +37,64 @@
 
 namespace win {
 
-// The most threads of work that run at once.
-inline constexpr int RUN_WITHIN_THREADS = 4;
-
-// How many threads of work run now (waited for, or left behind).
-int RunWithinThreads();
-
-namespace detail {
-
-// One of the RUN_WITHIN_THREADS places, taken when the cap allows; given back
-// when the owner goes, unless it was handed over to the thread, which gives
-// it back with EndOfThread as the very last thing it does.
-class ThreadPlace {
+// Places for threads of work: at most `perServer` at once for any one
+// server, and `total` in all. Thread-safe: places are taken by callers and
+// given back by the threads of work. A set lives as long as the process (a
+// thread left behind may give its place back at any time), so it is made
+// once and never destroyed.
+class WorkPlaces {
  public:
-  ThreadPlace();
-  ~ThreadPlace();
-  ThreadPlace(const ThreadPlace&) = delete;
-  ThreadPlace& operator=(const ThreadPlace&) = delete;
-  explicit operator bool() const { return held_; }
-  void HandOver() { held_ = false; }
-  static void EndOfThread();
+  WorkPlaces(int perServer, int total) : perServer_(perServer), total_(total) {}
+  WorkPlaces(const WorkPlaces&) = delete;
+  WorkPlaces& operator=(const WorkPlaces&) = delete;
+
+  // One place, held until it goes (moved into the thread that runs the work).
+  class Place {
+   public:
+    Place() = default;
+    Place(Place&& other) noexcept
+        : places_(std::exchange(other.places_, nullptr)), server_(std::move(other.server_)) {}
+    Place& operator=(Place&& other) noexcept {
+      if (this != &other) {
+        Leave();
+        places_ = std::exchange(other.places_, nullptr);
+        server_ = std::move(other.server_);
+      }
+      return *this;
+    }
+    ~Place() { Leave(); }
+    explicit operator bool() const { return places_ != nullptr; }
+
+   private:
+    friend class WorkPlaces;
+    Place(WorkPlaces* places, std::string server) : places_(places), server_(std::move(server)) {}
+    void Leave() noexcept {
+      if (places_) std::exchange(places_, nullptr)->GiveBack(server_);
+    }
+    WorkPlaces* places_ = nullptr;
+    std::string server_;
+  };
+
+  // A place for work that talks to `server` (whatever names it: "host:port");
+  // empty when that server holds all its places, or the set is full.
+  Place Take(const std::string& server);
+  // How many places are held: in all, and by one server.
+  int Held() const;
+  int HeldBy(const std::string& server) const;
+  int PerServer() const { return perServer_; }
+  int Total() const { return total_; }
 
  private:
-  bool held_;
+  void GiveBack(const std::string& server) noexcept;
+
+  const int perServer_;
+  const int total_;
+  mutable std::mutex lock_;
+  std::map<std::string, int> held_;  // only servers that hold a place
+  int heldInAll_ = 0;
 };
+
+namespace detail {
 
 // Waits until `ended` is set or `limitMs` has passed, dispatching the calling
 // thread's messages meanwhile.
@@ -64,17 +105,17 @@ template <typename Work>
 struct Within {
   using Result = std::invoke_result_t<Work&>;
 
-  explicit Within(Work w) : work(std::move(w)) {}
+  Within(WorkPlaces::Place p, Work w) : place(std::move(p)), work(std::move(w)) {}
 
   static void CALLBACK Run(PTP_CALLBACK_INSTANCE instance, LPVOID parameter) {
     // The pool lends other callbacks other threads while this one may wait.
     CallbackMayRunLong(instance);
-    // Destroyed last: the place comes back once the thread holds nothing.
-    struct PlaceBack {
-      ~PlaceBack() { ThreadPlace::EndOfThread(); }
-    } placeBack;
+    // Declared first, so it goes last: the place comes back once the thread
+    // holds nothing.
+    WorkPlaces::Place place;
     const std::unique_ptr<std::shared_ptr<Within>> own(static_cast<std::shared_ptr<Within>*>(parameter));
     Within& within = **own;
+    place = std::move(within.place);
     std::optional<Result> result;
     try {
       result.emplace(within.work());
@@ -88,6 +129,7 @@ struct Within {
     SetEvent(within.ended.get());
   }
 
+  WorkPlaces::Place place;  // the thread's, once it runs
   Work work;
   KernelHandle ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::mutex lock;
@@ -97,21 +139,19 @@ struct Within {
 
 }  // namespace detail
 
-// Runs `work` on a thread of its own and waits for it at most `limitMs`,
-// dispatching the calling thread's messages meanwhile. Its result; nothing
-// when it did not end in time, threw, or no thread could be started (or
-// RUN_WITHIN_THREADS run already).
+// Runs `work` on a thread of its own in `place` and waits for it at most
+// `limitMs`, dispatching the calling thread's messages meanwhile. Its
+// result; nothing when it did not end in time, threw, no place was had (an
+// empty `place`) or no thread could be started.
 template <typename Work>
-std::optional<std::invoke_result_t<Work&>> RunWithin(DWORD limitMs, Work work) {
+std::optional<std::invoke_result_t<Work&>> RunWithin(WorkPlaces::Place place, DWORD limitMs, Work work) {
   using Within = detail::Within<Work>;
-  detail::ThreadPlace place;
   if (!place) return std::nullopt;
-  auto within = std::make_shared<Within>(std::move(work));
+  auto within = std::make_shared<Within>(std::move(place), std::move(work));
   if (!within->ended) return std::nullopt;
   auto forThread = std::make_unique<std::shared_ptr<Within>>(within);
   if (!TrySubmitThreadpoolCallback(&Within::Run, forThread.get(), nullptr)) return std::nullopt;
-  static_cast<void>(forThread.release());  // the thread holds its share now
-  place.HandOver();                        // and gives the place back when it ends
+  static_cast<void>(forThread.release());  // the thread holds its share now, and takes the place
   detail::WaitDispatching(within->ended.get(), limitMs);
   const std::lock_guard hold(within->lock);
   within->abandoned = true;

@@ -20,6 +20,7 @@
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "http/WebFetch.h"
+#include "support/PlainFetch.h"
 #include "support/TestFiles.h"
 #include "support/TestSite.h"
 #include "text/CodePage.h"
@@ -136,6 +137,53 @@ TEST_F(ProgramWithSite, ClosingWhileAServerIsSilentEndsWithCodeZeroAtOnce) {
     EXPECT_LT(waiting, idle + 1000) << c.silentPath << ": idle " << idle << " ms";
     std::printf("closed idle in %llu ms, during %s in %llu ms\n", idle, c.silentPath.c_str(), waiting);
   }
+}
+
+// Fifty clicks of "全部下载到目录" posted while the run's first pack waits
+// for its detail page: the program stays up, no more than two runs go (each
+// pack's page and archive asked for at most twice: the first run, and one
+// more that starts once the waiting pack's start has returned), every
+// archive lands whole, and closing ends the program with code 0.
+TEST_F(ProgramWithSite, FiftyDownloadAllClicksDuringAWaitRunAtMostTwoRuns) {
+  testsite::SetFixture(
+      u8R"({"pages": {"1": [["5501", "连点一"], ["5502", "连点二"], ["5503", "连点三"]]},
+                             "details": {"5501": {"hold": true}}})");
+  Program program(SiteProgram());
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到3个压缩包");
+
+  HWND downloadAll = MainControl(main, ID_按钮3);
+  PostMessageW(downloadAll, BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([] { return testsite::HeldRequests() == 1; }, 20000));
+  for (int click = 0; click < 50; ++click) PostMessageW(downloadAll, BM_CLICK, 0, 0);
+  PumpUntil([] { return false; }, 2000);
+  ASSERT_TRUE(program.Running());
+  testsite::ReleaseHeldPages();
+
+  const std::wstring downloads = DownloadsBeside(ProgramDirectory());
+  const std::vector<std::string> ids = {"5501", "5502", "5503"};
+  const std::vector<std::wstring> names = {L"连点一.rar", L"连点二.rar", L"连点三.rar"};
+  const auto allLanded = [&] {
+    if (testsite::LogOf("/down/").size() < 2 * ids.size()) return false;
+    for (const auto& name : names)
+      if (FileSize(downloads + name) != 65536 || testfiles::PathExists(downloads + name + L".tmp"))
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(allLanded, 60000));
+  PumpUntil([] { return false; }, 2000);  // time for a third run to show itself
+  ASSERT_TRUE(program.Running());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    EXPECT_EQ(testsite::LogOf("/tubiao/" + ids[i] + ".htm").size(), 2u);
+    EXPECT_EQ(testsite::LogOf("/down/" + ids[i] + "/").size(), 2u);
+    EXPECT_EQ(testfiles::FileBytes(downloads + names[i]),
+              testsupport::PlainFetch("http://" + testsite::HttpHost() + "/down/" + ids[i] + "/telecom.rar"));
+  }
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
 }
 
 // The highest memory use of a program so far (its peak working set).

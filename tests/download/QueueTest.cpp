@@ -250,12 +250,13 @@ TEST_F(Queue, PackWaitingBehindASingleDownloadThatFailsStartsWhenItEnds) {
 TEST_F(Queue, AnswersThatAreNoArchiveLeaveTheOldArchiveAndTheQueueMovesOn) {
   testsite::SetFixture(
       u8R"({"archives": {"9801/telecom": {"mode": "page"}, "9802/telecom": {"mode": "octet-page"},
-                         "9803/telecom": {"mode": "empty"}, "9804/telecom": {"mode": "nocontent"}}})");
-  const std::vector<std::pair<std::string, std::string>> packs = {{"9801", "通知页"},
-                                                                  {"9802", "伪装的页"},
-                                                                  {"9803", "空的答复"},
-                                                                  {"9804", "无内容"},
-                                                                  {"9805", "真的归档"}};
+                         "9803/telecom": {"mode": "empty"}, "9804/telecom": {"mode": "nocontent"},
+                         "9806/telecom": {"mode": "text-notice"}, "9807/telecom": {"mode": "json-notice"}}})");
+  // The plain-text and JSON notices begin with no markup: only their type
+  // tells them from an archive.
+  const std::vector<std::pair<std::string, std::string>> packs = {
+      {"9801", "通知页"},   {"9802", "伪装的页"}, {"9803", "空的答复"}, {"9804", "无内容"},
+      {"9806", "文字通知"}, {"9807", "JSON通知"}, {"9805", "真的归档"}};
   FillRows(packs);
   CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
   const std::string before = "昨天下载的归档";
@@ -272,13 +273,14 @@ TEST_F(Queue, AnswersThatAreNoArchiveLeaveTheOldArchiveAndTheQueueMovesOn) {
   }
   ASSERT_TRUE(WaitAllTransfersEnded());
 
-  for (int row = 0; row < 4; ++row) {
+  const int last = static_cast<int>(packs.size()) - 1;
+  for (int row = 0; row < last; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(StatusesOf(row), std::vector<std::wstring>{L"正在下载"});
     EXPECT_EQ(FileBytes(DownloadDirectory() + text::GbkToWide(packs[row].second) + L".rar"), before);
   }
-  EXPECT_EQ(ArchiveRequests().size(), 5u) << "each asked once";
-  EXPECT_EQ(Status(4), L"下载完成");
+  EXPECT_EQ(ArchiveRequests().size(), packs.size()) << "each asked once";
+  EXPECT_EQ(Status(last), L"下载完成");
   EXPECT_TRUE(FileBytes(DownloadDirectory() + L"真的归档.rar") == SiteArchive("9805", "telecom"));
 }
 

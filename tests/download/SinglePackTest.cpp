@@ -11,6 +11,7 @@
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
 #include "download/DownloadPack.h"
+#include "download/DownloadWaits.h"
 #include "download/SingleDownload.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
@@ -206,34 +207,60 @@ bool SelectFromAnotherThread(int row) {
                              1000, &result);
 }
 
-// While row A's detail page is held back, "下载单个" on row B runs inside A's
-// wait and B's pack downloads to its end; then A's page comes and A's pack
-// downloads. Each row gets its own reports only: A took its row before it
-// waited.
-TEST_F(SinglePack, ARowChosenDuringAnothersDetailPageKeepsEachRowsReportsOnItsOwnRow) {
-  testsite::SetFixture(u8R"({"details": {"8301": {"hold": true}}})");
-  FillRows({{"8301", "先选的包"}, {"8302", "后选的包"}});
-  std::atomic<bool> bDoneBeforeRelease{false};
-  windowtest::Helper chooser([&] {
-    if (testsupport::WaitUntil([] { return testsite::HeldRequests() >= 1; }, 20000) &&
-        SelectFromAnotherThread(1)) {
-      PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_下载单个, 0), 0);
-      bDoneBeforeRelease =
-          testsupport::WaitUntil([] { return StatusFromAnotherThread(1) == L"下载完成"; }, 20000);
-    }
-    testsite::ReleaseHeldPages();
-  });
-  SelectRow(0);
-  DownloadSelectedPack();
-  ASSERT_TRUE(windowtest::PumpUntil([&] { return chooser.Join(0); }, 45000));
-  ASSERT_TRUE(WaitAllTransfersEnded());
+// "下载单个" on row B while row A's download is being started (its detail
+// page held back) does not run inside A's wait: it waits, and runs once A's
+// start has returned. Where A's transfer then runs, B is refused and keeps
+// "正在下载" (one transfer at a time); where A failed to start, B downloads.
+TEST_F(SinglePack, ARowChosenDuringAnothersStartRunsOnceThatStartReturns) {
+  struct Case {
+    const char* name;
+    const char8_t* archiveOfA;
+    bool aCompletes;
+  };
+  // A's archive takes a second and a half (its transfer still runs when B's
+  // command comes), or is refused.
+  const Case cases[] = {
+      {"A transfers", u8R"({"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.5})", true},
+      {"A fails", u8R"({"mode": "error"})", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    testsite::SetFixture(
+        std::u8string(u8R"({"details": {"8301": {"hold": true}}, "archives": {"8301/telecom": )") +
+        k.archiveOfA + u8"}}");
+    testsite::ClearLog();
+    FillRows({{"8301", "先选的包"}, {"8302", "后选的包"}});
+    std::atomic<bool> bWaited{false};
+    windowtest::Helper chooser([&] {
+      if (testsupport::WaitUntil([] { return testsite::HeldRequests() >= 1; }, 20000) &&
+          SelectFromAnotherThread(1)) {
+        PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_下载单个, 0), 0);
+        // A while for the command to run, were it to run inside A's wait.
+        Sleep(1000);
+        bWaited = StatusFromAnotherThread(1) != L"正在下载" && testsite::LogOf("/tubiao/8302.htm").empty();
+      }
+      testsite::ReleaseHeldPages();
+    });
+    SelectRow(0);
+    DownloadSelectedPack();
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return chooser.Join(0); }, 45000));
+    ASSERT_TRUE(windowtest::PumpUntil([] { return download::WaitingCommands() == 0; }, 5000));
+    ASSERT_TRUE(WaitAllTransfersEnded());
 
-  EXPECT_TRUE(bDoneBeforeRelease.load()) << "row B's download did not run inside A's wait";
-  ExpectCompletedSequence(StatusesOf(0));
-  ExpectCompletedSequence(StatusesOf(1));
-  EXPECT_LT(TickOf(1, L"下载完成"), TickOf(0, L"进度：100%"));
-  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"先选的包.rar") == SiteArchive("8301", "telecom"));
-  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"后选的包.rar") == SiteArchive("8302", "telecom"));
+    EXPECT_TRUE(bWaited.load()) << "row B's command ran inside A's wait";
+    if (k.aCompletes) {
+      ExpectCompletedSequence(StatusesOf(0));
+      EXPECT_TRUE(FileBytes(DownloadDirectory() + L"先选的包.rar") == SiteArchive("8301", "telecom"));
+      EXPECT_EQ(StatusesOf(1), std::vector<std::wstring>{L"正在下载"});
+      EXPECT_TRUE(testsite::LogOf("/tubiao/8302.htm").empty());
+      EXPECT_FALSE(PathExists(DownloadDirectory() + L"后选的包.rar"));
+    } else {
+      EXPECT_EQ(StatusesOf(0), std::vector<std::wstring>{L"正在下载"});
+      ExpectCompletedSequence(StatusesOf(1));
+      EXPECT_TRUE(FileBytes(DownloadDirectory() + L"后选的包.rar") == SiteArchive("8302", "telecom"));
+    }
+    RemoveDownloadDirectory();
+  }
 }
 
 // All announced bytes arrived but the archive could not be put in place: the

@@ -8,15 +8,18 @@
 #include "filedl/FileDownloader.h"
 #include "support/ImportPatch.h"
 #include "support/TestSite.h"
+#include "support/WaitUntil.h"
 #include "win/UniqueHandle.h"
 
 namespace {
 
 // Answers that are no archive: none starts a transfer, none is reported,
 // and an archive of the same name already in place stays as it was. A page
-// in place of the archive (a 200 notice, also one declared a file), an empty
-// 200 and a 204 are not asked again; neither is a resume answered with a
-// range from another offset (appended, it would corrupt the file).
+// in place of the archive (a 200 notice, also one declared a file, and one
+// in plain text or JSON that only its type gives away), an empty 200 and a
+// 204 are not asked again; neither is a resume answered with a range that
+// is not all the rest of its file (appended, it would corrupt the file, or
+// leave its end missing).
 TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
   const std::string dir = probe::ScratchDirectory();
   const std::string oldArchive = "an archive downloaded the day before";
@@ -39,8 +42,25 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
       {"octet-page", probe::ArchiveUrl("/files/octet-page?mode=octet-page"), 0, 1},
       {"empty", probe::ArchiveUrl("/files/empty?bytes=0"), 0, 1},
       {"nocontent", probe::ArchiveUrl("/files/nocontent?mode=nocontent"), 0, 1},
+      {"text-notice", probe::ArchiveUrl("/files/text-notice?mode=text-notice"), 0, 1},
+      {"json-notice", probe::ArchiveUrl("/files/json-notice?mode=json-notice"), 0, 1},
       {"wrongrange", probe::ArchiveUrl("/files/wrongrange?bytes=5000&mode=wrongrange"), 0, 1,
        CHUNK_TIME_LIMIT_SECONDS, 1000},
+      // A resume from 1000 of a file of 5000 bytes answered with ranges that
+      // are not bytes 1000 to 4999 of a file of 5000.
+      {"short", probe::ArchiveUrl("/files/short?mode=range&range=bytes+1000-1999/5000&bytes=1000"), 0, 1,
+       CHUNK_TIME_LIMIT_SECONDS, 1000},
+      {"longer-file",
+       probe::ArchiveUrl("/files/longer-file?mode=range&range=bytes+1000-4999/6000&bytes=4000"), 0, 1,
+       CHUNK_TIME_LIMIT_SECONDS, 1000},
+      {"unknown-length",
+       probe::ArchiveUrl("/files/unknown-length?mode=range&range=bytes+1000-4999/*&bytes=4000"), 0, 1,
+       CHUNK_TIME_LIMIT_SECONDS, 1000},
+      {"fewer-bytes",
+       probe::ArchiveUrl("/files/fewer-bytes?mode=range&range=bytes+1000-4999/5000&bytes=3000"), 0, 1,
+       CHUNK_TIME_LIMIT_SECONDS, 1000},
+      {"elsewhere", probe::ArchiveUrl("/files/elsewhere?mode=range&range=bytes+2000-4999/5000&bytes=3000"), 0,
+       1, CHUNK_TIME_LIMIT_SECONDS, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,7 +82,11 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
     // any download that did not start.
     EXPECT_TRUE(probe::FileExists(target + ".tmp"));
     EXPECT_EQ(probe::FileBytes(target + ".tmp"), partial);
-    EXPECT_EQ(testsite::LogOf("/files/" + c.name + "?").size(), c.requests);
+    // The site logs a request once it has handled it, which may be after an
+    // answer refused at its headers is closed.
+    const auto logged = [&] { return testsite::LogOf("/files/" + c.name + "?").size(); };
+    testsupport::WaitUntil([&] { return logged() >= c.requests; }, 5000);
+    EXPECT_EQ(logged(), c.requests);
   }
 }
 
@@ -174,6 +198,24 @@ TEST(DownloadFaults, FailureReportComesWhenTheNextDownloadMayStart) {
   ASSERT_TRUE(probe::WaitIdle());
   EXPECT_EQ(probe::Reports().back().total, 0);
   EXPECT_EQ(g_runningAtLastReport.load(), 0);
+}
+
+// The range a resume asks for, answered as asked: the rest is appended and
+// the whole file goes into place.
+TEST(DownloadFaults, ResumeAnsweredWithAllTheRestCompletesTheFile) {
+  const std::string target = probe::ScratchDirectory() + "rest.rar";
+  const std::string url = probe::ArchiveUrl("/files/rest?mode=range&range=bytes+1000-4999/5000&bytes=4000");
+  const std::string partial(1000, 'x');
+  probe::WriteFileBytes(target + ".tmp", partial);
+  probe::Reset();
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, target, 0, /*resume=*/true),
+            DownloadStart::STARTED);
+  ASSERT_TRUE(probe::WaitForEnd());
+  ASSERT_TRUE(probe::WaitIdle());
+  const auto last = probe::Reports().back();
+  EXPECT_EQ(last.total, 5000);
+  EXPECT_EQ(last.percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), partial + probe::PlainFetch(url)));
 }
 
 TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {

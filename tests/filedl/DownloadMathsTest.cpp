@@ -90,23 +90,65 @@ TEST(ContentLength, OnlyPlainDecimalNumbersAreLengths) {
   for (const auto& c : cases) EXPECT_EQ(filedl::ContentLengthValue(c.text), c.value) << "'" << c.text << "'";
 }
 
-// Where a 206's body begins: a resume takes it only from the offset it asked for.
-TEST(ContentRange, TheStartOfTheRangeSent) {
-  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
-      {"bytes 1000-299999/300000", 1000},
-      {"bytes 0-9/10", 0},
-      {"  Bytes\t7-7/*  ", 7},
-      {"bytes 5-4/10", std::nullopt},  // a range that ends before it begins
+// What a 206 says it sends: where its body begins and ends in the file, and
+// the file's length.
+TEST(ContentRange, TheRangeSentAndTheFilesLength) {
+  using filedl::ContentRange;
+  const std::pair<const char*, std::optional<ContentRange>> cases[] = {
+      {"bytes 1000-299999/300000", ContentRange{1000, 299999, 300000}},
+      {"bytes 0-9/10", ContentRange{0, 9, 10}},
+      {"  Bytes\t7-7/*  ", ContentRange{7, 7, std::nullopt}},
+      {"bytes 7-7/ * ", ContentRange{7, 7, std::nullopt}},
+      {"bytes 0-18446744073709551614/18446744073709551615",
+       ContentRange{0, 18446744073709551614u, 18446744073709551615u}},
+      {"bytes 5-4/10", std::nullopt},   // a range that ends before it begins
+      {"bytes 0-10/10", std::nullopt},  // past the file's end
+      {"bytes 0-9/9", std::nullopt},
       {"bytes */300000", std::nullopt},
       {"bytes 1000-/300000", std::nullopt},
+      {"bytes 1000-2000/", std::nullopt},
+      {"bytes 1000-2000/3000x", std::nullopt},
+      {"bytes 1000-2000/**", std::nullopt},
+      {"bytes 0-1/18446744073709551616", std::nullopt},  // beyond 64 bits
       {"bytes=1000-2000/3000", std::nullopt},
       {"items 1-2/3", std::nullopt},
       {"bytes -5-10/20", std::nullopt},
       {"bytes 1000-2000", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& [text, start] : cases)
-    EXPECT_EQ(filedl::ContentRangeStart(text), start) << "'" << text << "'";
+  for (const auto& [text, range] : cases)
+    EXPECT_EQ(filedl::ContentRangeOf(text), range) << "'" << text << "'";
+}
+
+// A resume from 1000 of a file of 5000 bytes takes only bytes 1000 to 4999.
+TEST(ContentRange, AResumeTakesOnlyAllTheRestOfItsFile) {
+  struct Case {
+    const char* range;
+    std::uint64_t length;
+    bool rest;
+  };
+  const Case cases[] = {
+      {"bytes 1000-4999/5000", 4000, true},
+      {"bytes 1000-1999/5000", 1000, false},  // short: the file would be put in place with a hole
+      {"bytes 1000-4999/6000", 4000, false},  // a file of another length
+      {"bytes 1000-4999/*", 4000, false},     // a length nobody knows
+      {"bytes 0-3999/5000", 4000, false},     // from another place
+      {"bytes 999-4998/5000", 4000, false},
+      {"bytes 1000-4999/5000", 3000, false},  // fewer bytes announced than the range holds
+      {"bytes 1000-4999/5000", 5000, false},
+      {"bytes 1000-1000/1001", 1, true},
+  };
+  for (const auto& c : cases) {
+    const auto range = filedl::ContentRangeOf(c.range);
+    ASSERT_TRUE(range) << c.range;
+    EXPECT_EQ(filedl::IsRestOfFile(*range, 1000, c.length), c.rest)
+        << c.range << ", " << c.length << " bytes";
+  }
+  const auto tail = filedl::ContentRangeOf("bytes 1000-18446744073709551614/18446744073709551615");
+  ASSERT_TRUE(tail);
+  EXPECT_FALSE(filedl::IsRestOfFile(*tail, 1000, 18446744073709551615u)) << "a length that wraps";
+  EXPECT_FALSE(filedl::IsRestOfFile(*filedl::ContentRangeOf("bytes 0-0/1"), -1, 2));
+  EXPECT_FALSE(filedl::IsRestOfFile(*filedl::ContentRangeOf("bytes 0-0/1"), 0, 0));
 }
 
 TEST(ContentLength, TheFileMustFitTheThirtyTwoBitCounters) {

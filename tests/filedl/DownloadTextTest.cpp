@@ -77,10 +77,14 @@ TEST(IsIdentityCoding, OnlyNoCodingAtAllIsTheFileItself) {
 // A site that answers an archive's link with a notice page gives it away by
 // its type or its first bytes; an archive does not.
 TEST(IsTextType, TextTypesArePages) {
-  for (const char* page : {"text/html", "text/html; charset=utf-8", " TEXT/Plain", "text/"})
+  for (const char* page :
+       {"text/html", "text/html; charset=utf-8", " TEXT/Plain", "text/", "application/json",
+        "Application/JSON ; charset=utf-8", "application/problem+json", "application/xml",
+        "application/xhtml+xml", "application/javascript", "text/plain;charset=gbk"})
     EXPECT_TRUE(filedl::IsTextType(page)) << page;
-  for (const char* file : {"", "application/x-rar-compressed", "application/octet-stream", "texts/x",
-                           "application/text", "image/png"})
+  for (const char* file :
+       {"", ";", "application/x-rar-compressed", "application/octet-stream", "texts/x", "application/text",
+        "image/png", "application/vnd.rar", "application/zip", "image/svg+xmlx", "x/text/html"})
     EXPECT_FALSE(filedl::IsTextType(file)) << file;
 }
 

@@ -1,7 +1,8 @@
-// Servers that take the connection and never answer: under Wine nothing ends
-// such a request (neither a timeout option nor closing a handle), so each
-// fetch the caller stopped waiting for leaves its thread behind until the
-// server lets go. The threads left so cannot pile up.
+// Servers that take the connection and never answer the TLS handshake: under
+// Wine nothing ends such a request (neither a timeout option nor closing a
+// handle), so each fetch the caller stopped waiting for leaves its thread
+// behind until the server lets go. The threads left so cannot pile up, and
+// they hold only that server's places.
 #include <winsock2.h>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -15,7 +16,7 @@
 #include "http/WebFetchWithin.h"
 #include "support/TestSite.h"
 #include "support/WaitUntil.h"
-#include "win/RunWithin.h"
+#include "filedl/ArchiveRequest.h"
 #include "win/UniqueHandle.h"
 
 namespace {
@@ -69,27 +70,30 @@ int ThreadsOfThisProcess() {
   return count;
 }
 
-// Twenty fetches, detail pages and archive requests taking turns, each
-// waited for only briefly (the product's limits, 30 s, work the same way):
-// the threads left behind stay within the cap, and past it a fetch fails at
-// once. Once the server lets go they end, and fetching works again.
-TEST(SilentFetches, TwentyLeaveNoMoreThreadsBehindThanTheCap) {
+// Twenty fetches of a server that never answers, detail pages and archive
+// requests taking turns, each waited for only briefly (the product's limits,
+// 30 s, work the same way): the threads left behind hold only that server's
+// places, a few of the pages' and a few of the archives'; past them a fetch
+// of that server fails at once, while a page and an archive of another
+// server come at once. Once the server lets go they end, and fetching from
+// it works again.
+TEST(SilentFetches, AServerThatNeverAnswersHoldsOnlyItsOwnPlaces) {
   NeverAnswers server;
   ASSERT_NE(server.Port(), 0);
   const std::string host = "https://127.0.0.1:" + std::to_string(server.Port());
   const std::string dir = probe::ScratchDirectory();
+  const std::string page = "https://" + testsite::HttpsHost() + "/tubiao/index.html";
+  const std::string archive = probe::ArchiveUrl("/files/usual?bytes=1000");
   // The usual figure: with what WinINet keeps once it has fetched a page and
   // an archive.
-  const std::string page = "https://" + testsite::HttpsHost() + "/tubiao/index.html";
   ASSERT_FALSE(WebFetchWithin(page, 30000).empty());
   probe::Reset();
-  ASSERT_EQ(FileDownloader().Download(probe::Record, probe::ArchiveUrl("/files/usual?bytes=1000"),
-                                      dir + "usual.rar"),
-            DownloadStart::STARTED);
+  ASSERT_EQ(FileDownloader().Download(probe::Record, archive, dir + "usual.rar"), DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   const int before = ThreadsOfThisProcess();
-  ASSERT_EQ(win::RunWithinThreads(), 0);
+  ASSERT_EQ(PageFetchPlaces().Held(), 0);
+  ASSERT_EQ(ArchiveAnswerPlaces().Held(), 0);
 
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
@@ -100,11 +104,26 @@ TEST(SilentFetches, TwentyLeaveNoMoreThreadsBehindThanTheCap) {
                                         /*chunkTimeLimitSeconds=*/1),
               DownloadStart::FAILED);
   }
-  EXPECT_LE(ThreadsOfThisProcess(), before + win::RUN_WITHIN_THREADS);
-  EXPECT_EQ(win::RunWithinThreads(), win::RUN_WITHIN_THREADS) << "the first ones still wait for the server";
+  const std::string silentServer = "127.0.0.1:" + std::to_string(server.Port());
+  EXPECT_EQ(PageFetchPlaces().HeldBy(PageServer(host + "/")), PAGE_PLACES_PER_SERVER)
+      << "the first ones still wait for the server";
+  EXPECT_EQ(ArchiveAnswerPlaces().HeldBy(silentServer), ARCHIVE_PLACES_PER_SERVER);
+  EXPECT_LE(ThreadsOfThisProcess(), before + PAGE_PLACES_PER_SERVER + ARCHIVE_PLACES_PER_SERVER);
+
+  // Another server meanwhile: its page and its archive come at once.
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(WebFetchWithin(page, 30000).empty());
+  probe::Reset();
+  ASSERT_EQ(FileDownloader().Download(probe::Record, archive, dir + "meanwhile.rar"), DownloadStart::STARTED);
+  ASSERT_TRUE(probe::WaitForEnd());
+  EXPECT_EQ(probe::Reports().back().percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "meanwhile.rar"), probe::PlainFetch(archive)));
+  EXPECT_LT(GetTickCount64() - start, 10000u);
+  ASSERT_TRUE(probe::WaitIdle());
 
   server.Close();
-  EXPECT_TRUE(testsupport::WaitUntil([] { return win::RunWithinThreads() == 0; }, 30000))
+  EXPECT_TRUE(testsupport::WaitUntil(
+      [] { return PageFetchPlaces().Held() == 0 && ArchiveAnswerPlaces().Held() == 0; }, 30000))
       << "the threads left behind end";
   EXPECT_FALSE(WebFetchWithin(page, 30000).empty()) << "fetching works again";
 }

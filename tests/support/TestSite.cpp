@@ -67,6 +67,7 @@ std::string Exchange(const std::string& method, const std::string& path, std::st
 bool Available() { return !HttpsHost().empty() && !HttpHost().empty(); }
 std::string HttpsHost() { return Env("TUVALEN_TEST_SITE_HTTPS"); }
 std::string HttpHost() { return Env("TUVALEN_TEST_SITE_HTTP"); }
+std::string SilentHost() { return Env("TUVALEN_TEST_SITE_SILENT"); }
 
 std::string Request::Header(std::string_view name) const {
   for (const auto& [k, v] : headers)

@@ -12,8 +12,9 @@
 namespace testsite {
 
 bool Available();
-std::string HttpsHost();  // "127.0.0.1:PORT" of the HTTPS pages
-std::string HttpHost();   // "127.0.0.1:PORT" of the plain-HTTP archives
+std::string HttpsHost();   // "127.0.0.1:PORT" of the HTTPS pages
+std::string HttpHost();    // "127.0.0.1:PORT" of the plain-HTTP archives
+std::string SilentHost();  // "127.0.0.1:PORT" of the server that never answers
 
 struct Request {
   std::string method, path, scheme;

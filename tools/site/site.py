@@ -6,12 +6,15 @@ start) the catalogue pages /tubiao/index.html and /tubiao/index_N.html, the
 pack detail pages /tubiao/ID.htm, and over plain HTTP (a second port) the .rar
 archives the detail pages link to: the program's file downloader accepts no
 self-signed certificate. Both ports also answer the probe paths that the tests
-use (status codes, redirects, cookies, large bodies, faulty archives).
+use (status codes, redirects, cookies, large bodies, faulty archives). A
+third, plain-HTTP port is a server of its own that takes every request and
+never answers: it closes each connection after the fixture's "silence"
+seconds (60 by default); a detail page of the fixture names it "{silent}".
 
 Every request served is appended to the log file (--log) as one JSON line with
 its start and end times, the method, path, header lines in order and body.
 
-    site.py [--port 8443] [--http-port 0] [--log FILE] [--ready-file FILE]
+    site.py [--port 8443] [--http-port 0] [--silent-port 0] [--log FILE] [--ready-file FILE]
             [--pages 288] [--packs 40] [--page-bytes 0] [--archive-bytes 65536]
             [--fixture FILE.json]
 
@@ -29,7 +32,8 @@ many MiB or when the client closes; {"hold": true} serves the generated
 detail page once POST /_control/release has come, as "hold" does for
 catalogue pages), plus "packs", "page_count" and
 "archive_bytes" in place of the options,
-"page_delay" (seconds each catalogue page waits before it is served) and
+"page_delay" (seconds each catalogue page waits before it is served),
+"silence" (how long the silent port keeps a connection) and
 "hold" (catalogue page numbers served only once POST /_control/release has
 come, at most 60 s after they were asked for; a new fixture holds them again;
 GET /_control/held tells how many requests wait so).
@@ -45,8 +49,11 @@ after "silence" seconds, 60 by default).
 Answers that are no archive, as download sites give them in its place: page
 (a 200 notice page, text/html), octet-page (the same page declared
 application/octet-stream, behind a byte-order mark and blanks, its markup in
-capitals), empty (a 200 with no body), nocontent (a 204), wrongrange (a Range
-request answered with a 206 of the whole file, from offset 0).
+capitals), text-notice (a 200 notice in plain text, text/plain, no markup),
+json-notice (the same as JSON, application/json), empty (a 200 with no
+body), nocontent (a 204), wrongrange (a Range request answered with a 206 of
+the whole file, from offset 0), range (a 206 with the Content-Range "range"
+as given and a body of "bytes" bytes, whatever was asked).
 Compressing modes, as a web server that compresses answers does it; each
 compresses only when the request's Accept-Encoding allows that coding (else
 the plain body, with its Content-Length), and ignores a Range header: gzip and
@@ -80,7 +87,10 @@ HOLD_LIMIT = 60  # seconds a held page waits at most for its release
 NOTICE_PAGE = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>提示</title></head>"
                "<body><p>今日下载次数已达上限，请明天再来。</p></body></html>\n")
 COMPRESSING_MODES = ("gzip", "deflate", "gzip-chunked", "gzip-always")
-NOTICE_MODES = ("page", "octet-page", "empty", "nocontent")
+NOTICE_MODES = ("page", "octet-page", "text-notice", "json-notice", "empty", "nocontent")
+TEXT_NOTICE = "今日下载次数已达上限，请明天再来。\n"
+JSON_NOTICE = '{"code": 429, "message": "今日下载次数已达上限"}\n'
+
 
 
 def accepts_coding(accept_encoding, coding):
@@ -117,6 +127,7 @@ class Site:
                 self.fixture = json.load(f)
         self.https_port = 0
         self.http_port = 0
+        self.silent_port = 0
         self.log_lock = threading.Lock()
         self.released = threading.Event()
         self.held = 0  # requests waiting for the release
@@ -185,7 +196,8 @@ class Site:
             entry = details[pack_id]
             if isinstance(entry, int):
                 return entry, f"status {entry}"
-            return 200, entry.replace("{archive}", self.archive_base())
+            return 200, (entry.replace("{archive}", self.archive_base())
+                         .replace("{silent}", f"http://127.0.0.1:{self.silent_port}"))
         base = self.archive_base()
         # The captured text of each link ends in exactly 22 GBK bytes behind
         # the bare link: "' target='_blank'>" (18) and "点击" (4).
@@ -282,6 +294,8 @@ def make_handler(site, scheme):
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length) if length > 0 else b""
             self.note(body)
+            if scheme == "silent":
+                return self.silent(float(site.fixture.get("silence", 60)))
             url = urllib.parse.urlsplit(self.path)
             query = dict(urllib.parse.parse_qsl(url.query))
             path = url.path
@@ -333,7 +347,8 @@ def make_handler(site, scheme):
                         "mode": query.get("mode", "normal"),
                         "after": int(query.get("after", "0")),
                         "stall": float(query.get("stall", "600")),
-                        "silence": float(query.get("silence", "60"))}
+                        "silence": float(query.get("silence", "60")),
+                        "range": query.get("range", "")}
                 return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
@@ -389,6 +404,8 @@ def make_handler(site, scheme):
                 return self.silent(float(shape.get("silence", 60)))
             if mode in NOTICE_MODES:
                 return self.notice(mode)
+            if mode == "range":
+                return self.stated_range(seed, total, shape.get("range", ""))
             if mode in COMPRESSING_MODES:
                 return self.compressed_archive(seed, total, mode)
             start = 0
@@ -464,10 +481,27 @@ def make_handler(site, scheme):
             if mode == "octet-page":
                 body = b"\xef\xbb\xbf \r\n\t" + NOTICE_PAGE.upper().encode("utf-8")
                 return self.reply(200, body, "application/octet-stream")
+            if mode == "text-notice":
+                return self.reply(200, TEXT_NOTICE, "text/plain; charset=utf-8")
+            if mode == "json-notice":
+                return self.reply(200, JSON_NOTICE, "application/json")
             if mode == "empty":
                 return self.reply(200, b"", "application/x-rar-compressed")
             self.send_response(204)
             self.end_headers()
+
+        def stated_range(self, seed, count, content_range):
+            """A 206 with the Content-Range as given and `count` bytes of the
+            file from where that range says it begins."""
+            first = content_range.partition(" ")[2].partition("-")[0]
+            start = int(first) if first.isdigit() else 0
+            self.send_response(206)
+            self.send_header("Content-Type", "application/x-rar-compressed")
+            self.send_header("Content-Length", str(count))
+            self.send_header("Content-Range", content_range)
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(site.body_bytes(seed, start, start + count))
 
         def silent(self, seconds):
             """Answers nothing; closes the connection after `seconds`."""
@@ -529,6 +563,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--port", type=int, default=8443, help="HTTPS port (0: any free one)")
     ap.add_argument("--http-port", type=int, default=0, help="plain HTTP port for archives")
+    ap.add_argument("--silent-port", type=int, default=0,
+                    help="plain HTTP port of a server that never answers")
     ap.add_argument("--log", help="append a JSON line per request to this file")
     ap.add_argument("--ready-file", help="write the ports here as JSON once serving")
     ap.add_argument("--pages", type=int, default=288)
@@ -552,13 +588,16 @@ def main():
     https.socket = context.wrap_socket(https.socket, server_side=True,
                                        do_handshake_on_connect=False)
     plain = Server(("127.0.0.1", args.http_port), make_handler(site, "http"))
+    silent = Server(("127.0.0.1", args.silent_port), make_handler(site, "silent"))
     site.https_port = https.server_address[1]
     site.http_port = plain.server_address[1]
+    site.silent_port = silent.server_address[1]
 
-    for server in (https, plain):
+    for server in (https, plain, silent):
         threading.Thread(target=server.serve_forever, daemon=True).start()
 
-    ready = {"https_port": site.https_port, "http_port": site.http_port, "pid": os.getpid()}
+    ready = {"https_port": site.https_port, "http_port": site.http_port,
+             "silent_port": site.silent_port, "pid": os.getpid()}
     if args.ready_file:
         tmp = args.ready_file + ".part"
         with open(tmp, "w") as f:
@@ -571,8 +610,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *a: stop.set())
     signal.signal(signal.SIGINT, lambda *a: stop.set())
     stop.wait()
-    https.shutdown()
-    plain.shutdown()
+    for server in (https, plain, silent):
+        server.shutdown()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,84 @@
+// The main thread's waits during downloads, and what may run inside each.
+//
+// Every wait of the main thread that can last more than a moment dispatches
+// its messages, so the window answers at once; the window's handlers then run
+// inside the wait, on the same stack, above the code that waits. So what a
+// handler may start there is ruled here, once:
+//
+// | The wait | Whose | What may run inside it | What waits until it returns |
+// |---|---|---|---|
+// | the queue's own waits: the status poll, the pause, the gap (DelayPumping) | a download-all run | every
+// handler: the pause toggle, a collection, the line buttons, the about window, a single download, a second
+// run (at most MAX_RUNS runs at once: a run asked for past that is dropped) | nothing | | a download's start:
+// its detail page and its archive's answer (win::RunWithin, at most 30 s each) | DownloadPack, for a single
+// download or a run's pack | every handler but the two download commands ("下载单个", "全部下载到目录") |
+// those two: each is kept, in the order given (at most MAX_WAITING_COMMANDS), and run as soon as the start
+// returns, from the next dispatch of the main thread (the message loop, or the queue's wait above which the
+// start ran) | | a chunk of a transfer (the transfer thread's own wait) | the transfer thread | that thread's
+// own messages only | - |
+//
+// Why: a start holds what its download needs across its waits (the
+// downloader's running claim while the archive's answer is awaited), and a
+// command run inside it would be a run waiting, with its own pumping waits,
+// for a downloader that the start beneath it can give back only once that
+// run has returned: for ever. A run nests only inside the queue's waits,
+// where nothing is held: the transfer it may wait for runs on its own thread.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+namespace download {
+
+// The most download-all runs at once: one, and one more started inside its
+// waits.
+inline constexpr int MAX_RUNS = 2;
+// The most commands kept while a download is being started; one asked for
+// past that is dropped (a key held down repeats its command).
+inline constexpr int MAX_WAITING_COMMANDS = 8;
+
+// A download's start, for its lifetime (DownloadPack).
+class DownloadStarting {
+ public:
+  DownloadStarting();
+  ~DownloadStarting();
+  DownloadStarting(const DownloadStarting&) = delete;
+  DownloadStarting& operator=(const DownloadStarting&) = delete;
+};
+// True while a download is being started.
+bool DownloadBeingStarted();
+
+// A download-all run, for its lifetime (DownloadAll); empty, and counting
+// for nothing, when MAX_RUNS run already.
+class RunInProgress {
+ public:
+  RunInProgress();
+  ~RunInProgress();
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
+  explicit operator bool() const { return counted_; }
+
+ private:
+  bool counted_;
+};
+int RunsInProgress();
+
+// What a command does, and whether it starts a run.
+struct Command {
+  std::function<void()> run;
+  bool startsRun = false;
+};
+// Runs `command` now when no download is being started and none waits;
+// else keeps it for later. A command that starts a run is dropped when the
+// runs in progress and those kept come to MAX_RUNS, and any command when
+// MAX_WAITING_COMMANDS wait. True unless dropped.
+bool RunOrKeep(Command command);
+// Runs the commands kept, in order, for as long as no download is being
+// started. The main window calls it when asked (WM_APP_RUN_WAITING_COMMANDS,
+// posted when a start returns and commands wait).
+void RunWaitingCommands();
+// How many commands wait.
+int WaitingCommands();
+
+}  // namespace download

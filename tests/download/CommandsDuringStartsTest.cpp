@@ -1,0 +1,166 @@
+// The download commands while a download is being started, and a mirror
+// that keeps every request it gets, with the real window, the real
+// downloader and the product's own limits (the answer limit of 30 s): the
+// long tests of the tree, in a program of their own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DownloadTestSupport.h"
+#include "WindowTestSupport.h"
+#include "app/ControlIds.h"
+#include "download/DownloadAll.h"
+#include "download/DownloadPack.h"
+#include "download/DownloadWaits.h"
+#include "download/SingleDownload.h"
+#include "support/TestSite.h"
+#include "support/WaitUntil.h"
+#include "ui/ControlAccess.h"
+#include "ui/Globals.h"
+
+using namespace dltest;
+
+namespace {
+
+class CommandsDuringStarts : public DownloadWindowTest {};
+
+void PostDownloadAllClick() {
+  PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_按钮3, BN_CLICKED),
+               reinterpret_cast<LPARAM>(ui::Controls().按钮3));
+}
+
+// "全部下载到目录" clicked while "下载单个" waits for its pack's archive
+// (a server that takes the request and stays silent) or for its detail page
+// (held back): the run starts once the single download's start has returned,
+// and then downloads every pack, the single one's too. The single's own row
+// first keeps "正在下载" (its archive never answered) or completes.
+TEST_F(CommandsDuringStarts, DownloadAllClickedDuringASingleDownloadsStartRunsOnceItReturns) {
+  struct Case {
+    const char* name;
+    const char8_t* fixture;
+    bool (*waiting)();  // whether the single download waits
+    bool singleCompletes;
+  };
+  const Case cases[] = {
+      {"silent archive", u8R"({"archives": {"9601/telecom": {"mode": "silent", "silence": 45}}})",
+       [] { return !testsite::LogOf(ArchivePath("9601")).empty(); }, false},
+      {"held detail page", u8R"({"details": {"9601": {"hold": true}}})",
+       [] { return testsite::HeldRequests() >= 1; }, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testsite::SetFixture(k.fixture);
+    testsite::ClearLog();
+    FillRows({{"9602", "其一"}, {"9603", "其二"}, {"9601", "单个"}});
+    windowtest::Helper clicker([&] {
+      if (!testsupport::WaitUntil(k.waiting, 20000)) return;
+      Sleep(1500);
+      PostDownloadAllClick();
+      Sleep(1000);
+      // From now on every request is answered: the run's own request for
+      // the single pack's archive included.
+      testsite::SetFixture(u8"{}");
+      testsite::ReleaseHeldPages();
+    });
+    ULONGLONG startReturned = 0;
+    {
+      QueueWatchdog watchdog(120000);
+      SelectRow(2);
+      DownloadSelectedPack();
+      startReturned = GetTickCount64();
+      ASSERT_TRUE(windowtest::PumpUntil(
+          [&] { return clicker.Join(0) && Status(0) == L"下载完成" && Status(1) == L"下载完成"; }, 60000));
+      ASSERT_TRUE(windowtest::PumpUntil([] { return Status(2) == L"下载完成"; }, 20000));
+    }
+    ASSERT_TRUE(WaitAllTransfersEnded());
+
+    EXPECT_GE(TickOf(0, L"正在下载"), startReturned) << "the run started inside the single download's wait";
+    const auto single = StatusesOf(2);
+    ASSERT_GE(single.size(), 2u);
+    EXPECT_EQ(single.front(), L"正在下载");
+    EXPECT_EQ(single[1] == L"正在下载", !k.singleCompletes) << "the single download's own row";
+    for (const char* id : {"9602", "9603"}) EXPECT_EQ(testsite::LogOf(ArchivePath(id)).size(), 1u) << id;
+    EXPECT_EQ(testsite::LogOf(ArchivePath("9601")).size(), 2u);
+    EXPECT_TRUE(FileBytes(DownloadDirectory() + L"其一.rar") == SiteArchive("9602", "telecom"));
+    EXPECT_TRUE(FileBytes(DownloadDirectory() + L"其二.rar") == SiteArchive("9603", "telecom"));
+    EXPECT_TRUE(FileBytes(DownloadDirectory() + L"单个.rar") == SiteArchive("9601", "telecom"));
+    EXPECT_EQ(download::WaitingCommands(), 0);
+    RemoveDownloadDirectory();
+  }
+}
+
+class StuckMirror : public DownloadWindowTest {};
+
+// A detail page whose telecom link leads to a server that keeps every request
+// it gets and never answers, and whose unicom link to the usual one.
+std::u8string DetailWithStuckTelecom(const std::u8string& id) {
+  return u8"\"" + id + u8"\": \"<html><body><a href='{silent}/down/" + id +
+         u8"/telecom.rar' target='_blank'>点击电信下载</a>\\n<a href='{archive}/down/" + id +
+         u8"/unicom.rar' target='_blank'>点击联通下载</a></body></html>\"";
+}
+
+// Six packs whose telecom archives all come from that server, run in full
+// (the server keeps its connections far longer than the run): every pack
+// asks for its detail page and its archive, each is given up within the
+// answer limit, and the run ends within about six of them. A collection
+// started meanwhile fetches its page; after the run, "下载单个" on the unicom
+// line downloads its pack whole at once.
+TEST_F(StuckMirror, CostsOnlyItsOwnPacksAndTheOtherLineDownloadsAtOnce) {
+  const std::vector<std::u8string> ids = {u8"9701", u8"9702", u8"9703", u8"9704", u8"9705", u8"9706"};
+  std::u8string details;
+  for (const auto& id : ids) details += (details.empty() ? u8"" : u8", ") + DetailWithStuckTelecom(id);
+  testsite::SetFixture(u8R"({"silence": 400, "details": {)" + details + u8"}}");
+  FillRows({{"9701", "卡一"},
+            {"9702", "卡二"},
+            {"9703", "卡三"},
+            {"9704", "卡四"},
+            {"9705", "卡五"},
+            {"9706", "卡六"}});
+  controls::SetText(c.组合框1, "1");
+  controls::SetText(c.组合框2, "2");
+  windowtest::Helper collector([&] {
+    if (!testsupport::WaitUntil([] { return testsite::LogOf("/tubiao/9702.htm").size() == 1; }, 60000))
+      return;
+    PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_按钮1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(ui::Controls().按钮1));
+  });
+  const ULONGLONG started = GetTickCount64();
+  {
+    QueueWatchdog watchdog(300000);
+    DownloadAll();
+  }
+  const ULONGLONG took = GetTickCount64() - started;
+  ASSERT_TRUE(windowtest::PumpUntil([&] { return collector.Join(0); }, 10000));
+
+  EXPECT_LT(took, 6 * 30000u + 20000u) << "the run took " << took << " ms";
+  for (std::size_t row = 0; row < ids.size(); ++row) {
+    const std::string id(ids[row].begin(), ids[row].end());
+    SCOPED_TRACE(id);
+    EXPECT_EQ(testsite::LogOf("/tubiao/" + id + ".htm").size(), 1u) << "its detail page was not asked for";
+    EXPECT_EQ(testsite::LogOf(ArchivePath(id)).size(), 1u);
+    EXPECT_EQ(Status(static_cast<int>(row)), L"正在下载");
+  }
+  for (const auto& r : testsite::LogOf("/down/97")) EXPECT_EQ(r.scheme, "silent") << r.path;
+  ASSERT_TRUE(windowtest::PumpUntil(
+      [] {
+        for (const auto& caption : Captions())
+          if (caption.starts_with(L"采集到")) return true;
+        return false;
+      },
+      20000))
+      << "the collection did not end";
+  EXPECT_EQ(testsite::LogOf("/tubiao/index").size(), 1u);
+
+  SendMessageW(c.单选框联通, BM_CLICK, 0, 0);
+  SelectRow(0);
+  const ULONGLONG asked = GetTickCount64();
+  DownloadSelectedPack();
+  ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0) == L"下载完成"; }, 10000));
+  EXPECT_LT(GetTickCount64() - asked, 10000u);
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"卡一.rar") == SiteArchive("9701", "unicom"));
+}
+
+}  // namespace
