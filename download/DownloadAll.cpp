@@ -2,6 +2,7 @@
 
 #include "download/DelayPumping.h"
 #include "download/DownloadPack.h"
+#include "download/KeepAwake.h"
 #include "download/PackTexts.h"
 #include "download/TaskbarProgress.h"
 #include "ui/ControlAccess.h"
@@ -10,6 +11,7 @@
 #include "ui/MainControls.h"
 
 void DownloadAll() {
+  const KeepAwakeWhile awake(KeepAwakeWhile::Work::RUN);
   const MainControls& c = ui::Controls();
   HWND list = c.超级列表框1;
   // Rows a collection adds meanwhile are not part of this run.

@@ -1,12 +1,15 @@
 #include "download/SingleDownload.h"
 
 #include "download/DownloadPack.h"
+#include "download/KeepAwake.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
 #include "ui/MainControls.h"
 
 void DownloadSelectedPack() {
+  // Until the transfer runs; from then on its binding keeps the system awake.
+  const KeepAwakeWhile awake(KeepAwakeWhile::Work::START);
   const MainControls& c = ui::Controls();
   controls::SetText(c.标签2, "开始下载");
   // The menu is offered only over a selection, which it reads before the

@@ -1,8 +1,10 @@
 #include "ScreenText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "win/UniqueHandle.h"
 
@@ -22,6 +24,9 @@ double Luminance(COLORREF colour) {
 // Pixels that stand out at least this much from the background count as
 // glyph pixels (anti-aliased edges fade below it).
 constexpr double GLYPH_CONTRAST = 1.5;
+// A run of one colour that spans at least this share of the area's width (a
+// row's) or height (a column's) is a line, not part of a glyph.
+constexpr int LINE_SHARE_PERCENT = 80;
 
 }  // namespace
 
@@ -86,14 +91,47 @@ DrawnText ReadDrawnText(RECT screenArea) {
     }
   }
   text.glyph = text.background;
-  for (const auto& [colour, count] : counts) {
-    const double contrast = ContrastRatio(colour, text.background);
-    if (contrast >= GLYPH_CONTRAST) text.glyphPixels += count;
-    if (contrast > text.contrast) {
-      text.contrast = contrast;
+  const int width = read.area.right - read.area.left, height = read.area.bottom - read.area.top;
+  if (read.pixels.empty()) return text;
+  const auto at = [&](int x, int y) { return read.pixels[static_cast<size_t>(y) * width + x]; };
+  const auto standsOut = [&](COLORREF colour) { return ContrastRatio(colour, text.background) >= GLYPH_CONTRAST; };
+
+  // Lines are no glyphs: a run of one colour along a row or a column that
+  // spans most of the area is a frame, a rule or a grid line.
+  std::vector<bool> line(read.pixels.size(), false);
+  const auto markRuns = [&](int lines, int length, auto pixelAt, auto mark) {
+    const int longest = std::max(4, length * LINE_SHARE_PERCENT / 100);
+    for (int i = 0; i < lines; ++i) {
+      for (int start = 0; start < length;) {
+        int end = start + 1;
+        while (end < length && pixelAt(i, end) == pixelAt(i, start)) ++end;
+        if (end - start >= longest && standsOut(pixelAt(i, start)))
+          for (int j = start; j < end; ++j) mark(i, j);
+        start = end;
+      }
+    }
+  };
+  markRuns(height, width, [&](int y, int x) { return at(x, y); },
+           [&](int y, int x) { line[static_cast<size_t>(y) * width + x] = true; });
+  markRuns(width, height, [&](int x, int y) { return at(x, y); },
+           [&](int x, int y) { line[static_cast<size_t>(y) * width + x] = true; });
+
+  // The text's colour is the one most of its glyph pixels have: the ink its
+  // strokes are drawn in, of which anti-aliased edges are blends.
+  std::map<COLORREF, int> glyphs;
+  for (size_t i = 0; i < read.pixels.size(); ++i) {
+    if (line[i] || !standsOut(read.pixels[i])) continue;
+    ++glyphs[read.pixels[i]];
+    ++text.glyphPixels;
+  }
+  most = 0;
+  for (const auto& [colour, count] : glyphs) {
+    if (count > most) {
+      most = count;
       text.glyph = colour;
     }
   }
+  text.contrast = ContrastRatio(text.glyph, text.background);
   return text;
 }
 
