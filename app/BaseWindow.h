@@ -85,9 +85,10 @@ class BaseWindow {
 
   // The program's icon at a size of `dpi`; null where the module holds none.
   static IconHandle ProgramIconAtDpi(int widthMetric, int heightMetric, UINT dpi) {
-    return IconHandle(static_cast<HICON>(LoadImageW(
-        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TUVALEN), IMAGE_ICON,
-        win::SystemMetricAtDpi(widthMetric, dpi), win::SystemMetricAtDpi(heightMetric, dpi), LR_DEFAULTCOLOR)));
+    return IconHandle(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TUVALEN), IMAGE_ICON,
+                                      win::SystemMetricAtDpi(widthMetric, dpi),
+                                      win::SystemMetricAtDpi(heightMetric, dpi), LR_DEFAULTCOLOR)));
   }
 
   // The class's icons are drawn for the system's DPI: on a monitor of another

@@ -333,7 +333,8 @@ void MainWindow::OnOpenWebPage() {
 LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(list, GWLP_USERDATA));
   if (message == WM_GETOBJECT) {
-    if (const auto answer = self->names_ ? self->names_->AnswerForPackList(list, wParam, lParam) : std::nullopt)
+    if (const auto answer =
+            self->names_ ? self->names_->AnswerForPackList(list, wParam, lParam) : std::nullopt)
       return *answer;
   } else if (message == WM_RBUTTONDOWN) {
     // Before the list view reacts to the press, so a menu command acts on the

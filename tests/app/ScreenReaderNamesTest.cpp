@@ -164,8 +164,8 @@ TEST(ScreenReaderNames, OwnerClearsItsAnnotationsOrAnswersWhereThereIsNoService)
   HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
                                 nullptr, nullptr);
   MainControls c;
-  c.超级列表框1 = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 200, 100, parent, nullptr,
-                                  nullptr, nullptr);
+  c.超级列表框1 = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 200, 100, parent,
+                                  nullptr, nullptr, nullptr);
   c.组合框1 = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWN, 0, 120, 60, 200, parent, nullptr,
                               nullptr, nullptr);
   c.组合框2 = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWN, 80, 120, 60, 200, parent, nullptr,
@@ -178,7 +178,8 @@ TEST(ScreenReaderNames, OwnerClearsItsAnnotationsOrAnswersWhereThereIsNoService)
     ASSERT_TRUE(recorder.Registered());
     {
       const ScreenReaderNames names(c);
-      EXPECT_FALSE(names.AnswerForPackList(c.超级列表框1, 0, client)) << "the list view's own object is hidden";
+      EXPECT_FALSE(names.AnswerForPackList(c.超级列表框1, 0, client))
+          << "the list view's own object is hidden";
       recorder.Forget();
     }
     ASSERT_EQ(recorder.Calls().size(), controls.size());
@@ -198,8 +199,8 @@ TEST(ScreenReaderNames, OwnerClearsItsAnnotationsOrAnswersWhereThereIsNoService)
   const auto answer = names.AnswerForPackList(c.超级列表框1, 0, client);
   ASSERT_TRUE(answer.has_value());
   ComPtr<IAccessible> list;
-  ASSERT_TRUE(SUCCEEDED(ObjectFromLresult(*answer, __uuidof(IAccessible), 0,
-                                          reinterpret_cast<void**>(list.GetAddressOf()))));
+  ASSERT_TRUE(SUCCEEDED(
+      ObjectFromLresult(*answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(list.GetAddressOf()))));
   // The page lists and their fields are subclassed to answer for themselves.
   for (const Named& named : controls) {
     if (named.control == c.超级列表框1) continue;

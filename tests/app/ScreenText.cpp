@@ -94,7 +94,9 @@ DrawnText ReadDrawnText(RECT screenArea) {
   const int width = read.area.right - read.area.left, height = read.area.bottom - read.area.top;
   if (read.pixels.empty()) return text;
   const auto at = [&](int x, int y) { return read.pixels[static_cast<size_t>(y) * width + x]; };
-  const auto standsOut = [&](COLORREF colour) { return ContrastRatio(colour, text.background) >= GLYPH_CONTRAST; };
+  const auto standsOut = [&](COLORREF colour) {
+    return ContrastRatio(colour, text.background) >= GLYPH_CONTRAST;
+  };
 
   // Lines are no glyphs: a run of one colour along a row or a column that
   // spans most of the area is a frame, a rule or a grid line.
@@ -111,25 +113,28 @@ DrawnText ReadDrawnText(RECT screenArea) {
       }
     }
   };
-  markRuns(height, width, [&](int y, int x) { return at(x, y); },
-           [&](int y, int x) { line[static_cast<size_t>(y) * width + x] = true; });
-  markRuns(width, height, [&](int x, int y) { return at(x, y); },
-           [&](int x, int y) { line[static_cast<size_t>(y) * width + x] = true; });
+  markRuns(
+      height, width, [&](int y, int x) { return at(x, y); },
+      [&](int y, int x) { line[static_cast<size_t>(y) * width + x] = true; });
+  markRuns(
+      width, height, [&](int x, int y) { return at(x, y); },
+      [&](int x, int y) { line[static_cast<size_t>(y) * width + x] = true; });
 
-  // The text's colour is the one most of its glyph pixels have: the ink its
-  // strokes are drawn in, of which anti-aliased edges are blends.
-  std::map<COLORREF, int> glyphs;
-  for (size_t i = 0; i < read.pixels.size(); ++i) {
-    if (line[i] || !standsOut(read.pixels[i])) continue;
-    ++glyphs[read.pixels[i]];
-    ++text.glyphPixels;
-  }
-  most = 0;
-  for (const auto& [colour, count] : glyphs) {
-    if (count > most) {
-      most = count;
-      text.glyph = colour;
-    }
+  // The text's colour is what its glyph pixels show as a whole: ordered by
+  // how far they stand out, the colour that a quarter of them reach. Strokes
+  // are drawn in the text's ink with anti-aliased blends beside them (a thin
+  // stroke can be one column of ink and one of blend); a few pixels of
+  // something else in the area cannot make it.
+  std::vector<COLORREF> glyphs;
+  for (size_t i = 0; i < read.pixels.size(); ++i)
+    if (!line[i] && standsOut(read.pixels[i])) glyphs.push_back(read.pixels[i]);
+  text.glyphPixels = static_cast<int>(glyphs.size());
+  if (!glyphs.empty()) {
+    const auto quarter = glyphs.begin() + static_cast<std::ptrdiff_t>(glyphs.size() / 4);
+    std::nth_element(glyphs.begin(), quarter, glyphs.end(), [&](COLORREF a, COLORREF b) {
+      return ContrastRatio(a, text.background) > ContrastRatio(b, text.background);
+    });
+    text.glyph = *quarter;
   }
   text.contrast = ContrastRatio(text.glyph, text.background);
   return text;

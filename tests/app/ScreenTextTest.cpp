@@ -15,7 +15,7 @@ namespace {
 
 constexpr COLORREF WHITE = RGB(255, 255, 255);
 constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF GREY = RGB(0x99, 0x99, 0x99);     // 2.8 on white
+constexpr COLORREF GREY = RGB(0x99, 0x99, 0x99);  // 2.8 on white
 constexpr COLORREF NO_FRAME = 0xFFFFFFFF;
 
 struct Drawing {
@@ -66,10 +66,8 @@ TEST(TextContrastMeasure, IsTheGlyphsOwnColourWhateverFrameStandsOutNearby) {
     Drawing drawing;
     bool readable;
   } cases[] = {
-      {"grey text, dark frame", {GREY, BLACK}, false},
-      {"grey text, no frame", {GREY, NO_FRAME}, false},
-      {"black text, grey frame", {BLACK, GREY}, true},
-      {"black text, black frame", {BLACK, BLACK}, true},
+      {"grey text, dark frame", {GREY, BLACK}, false},   {"grey text, no frame", {GREY, NO_FRAME}, false},
+      {"black text, grey frame", {BLACK, GREY}, true},   {"black text, black frame", {BLACK, BLACK}, true},
       {"black text, no frame", {BLACK, NO_FRAME}, true},
   };
   for (const auto& one : cases) {

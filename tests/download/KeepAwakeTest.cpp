@@ -62,7 +62,9 @@ class KeepAwake : public DownloadWindowTest {
   }
 
   // Lets the steps that the transfers' ends queued for the main thread run.
-  static void Settle() { windowtest::PumpUntil([] { return false; }, 400); }
+  static void Settle() {
+    windowtest::PumpUntil([] { return false; }, 400);
+  }
 
   // The requests in order: true to stay awake, false to let the system sleep.
   // Each asks for a lasting state (ES_CONTINUOUS), never for the display, on

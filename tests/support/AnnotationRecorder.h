@@ -19,9 +19,9 @@ struct AnnotationCall {
   HWND control = nullptr;
   DWORD object = 0;
   DWORD child = 0;
-  GUID property{};           // SET_TEXT, SET_VALUE
-  std::wstring text;         // SET_TEXT
-  long number = 0;           // SET_VALUE, a VT_I4 value (-1 for another type)
+  GUID property{};            // SET_TEXT, SET_VALUE
+  std::wstring text;          // SET_TEXT
+  long number = 0;            // SET_VALUE, a VT_I4 value (-1 for another type)
   std::vector<GUID> cleared;  // CLEAR
 };
 using AnnotationCalls = std::vector<AnnotationCall>;

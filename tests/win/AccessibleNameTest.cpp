@@ -71,12 +71,12 @@ class Controls : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&classes);
-    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                              nullptr);
+    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
     list_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 100, parent_,
                             nullptr, nullptr, nullptr);
-    edit_ = CreateWindowExW(0, L"EDIT", L"1", WS_CHILD | WS_VISIBLE, 0, 120, 100, 20, parent_, nullptr, nullptr,
-                            nullptr);
+    edit_ = CreateWindowExW(0, L"EDIT", L"1", WS_CHILD | WS_VISIBLE, 0, 120, 100, 20, parent_, nullptr,
+                            nullptr, nullptr);
     ASSERT_TRUE(parent_ && list_ && edit_);
   }
   void TearDown() override {
@@ -181,12 +181,12 @@ TEST_F(Controls, AnnotationIsTakenExactlyWhereTheSystemsServiceTakesIt) {
 // the control's standard object answers for (under Wine some of these are
 // missing from it, and then from the answer too).
 TEST_F(Controls, AnswerKeepsEveryInterfaceOfTheStandardObject) {
-  const std::optional<LRESULT> answer =
-      win::AnswerAccessibleObject(list_, 0, static_cast<LPARAM>(OBJID_CLIENT), L"图标包列表", ROLE_SYSTEM_LIST);
+  const std::optional<LRESULT> answer = win::AnswerAccessibleObject(
+      list_, 0, static_cast<LPARAM>(OBJID_CLIENT), L"图标包列表", ROLE_SYSTEM_LIST);
   ASSERT_TRUE(answer.has_value());
   ComPtr<IAccessible> named;
-  ASSERT_TRUE(SUCCEEDED(ObjectFromLresult(*answer, __uuidof(IAccessible), 0,
-                                          reinterpret_cast<void**>(named.GetAddressOf()))));
+  ASSERT_TRUE(SUCCEEDED(
+      ObjectFromLresult(*answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(named.GetAddressOf()))));
   EXPECT_EQ(NameOf(named.Get()), L"图标包列表");
   EXPECT_EQ(RoleOf(named.Get()), ROLE_SYSTEM_LIST);
   const ComPtr<IAccessible> standard = StandardObject(list_);
@@ -194,9 +194,12 @@ TEST_F(Controls, AnswerKeepsEveryInterfaceOfTheStandardObject) {
   const struct {
     const char* name;
     IID iid;
-  } interfaces[] = {{"IAccessible", __uuidof(IAccessible)},         {"IDispatch", __uuidof(IDispatch)},
-                    {"IEnumVARIANT", __uuidof(IEnumVARIANT)},       {"IOleWindow", __uuidof(IOleWindow)},
-                    {"IServiceProvider", __uuidof(IServiceProvider)}, {"IAccIdentity", win::ACC_IDENTITY_IID},
+  } interfaces[] = {{"IAccessible", __uuidof(IAccessible)},
+                    {"IDispatch", __uuidof(IDispatch)},
+                    {"IEnumVARIANT", __uuidof(IEnumVARIANT)},
+                    {"IOleWindow", __uuidof(IOleWindow)},
+                    {"IServiceProvider", __uuidof(IServiceProvider)},
+                    {"IAccIdentity", win::ACC_IDENTITY_IID},
                     {"IProvideClassInfo", __uuidof(IProvideClassInfo)}};
   for (const auto& one : interfaces) {
     ComPtr<IUnknown> fromStandard, fromNamed;
@@ -207,7 +210,8 @@ TEST_F(Controls, AnswerKeepsEveryInterfaceOfTheStandardObject) {
     }
   }
   // Not for any other object.
-  EXPECT_FALSE(win::AnswerAccessibleObject(list_, 0, static_cast<LPARAM>(OBJID_VSCROLL), L"x", ROLE_SYSTEM_LIST));
+  EXPECT_FALSE(
+      win::AnswerAccessibleObject(list_, 0, static_cast<LPARAM>(OBJID_VSCROLL), L"x", ROLE_SYSTEM_LIST));
 }
 
 // A standard object with every interface the wrapper meets: identity,
@@ -239,8 +243,11 @@ class FakeStandard final : public IAccessible, public IAccIdentity, public IServ
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch**) override { return E_NOTIMPL; }
@@ -296,15 +303,16 @@ class FakeStandard final : public IAccessible, public IAccIdentity, public IServ
 TEST(NamedStandardObject, ForwardsEveryInterfaceButKeepsItsNameAndIdentity) {
   FakeStandard standard;
   {
-    const ComPtr<IAccessible> named = win::NamedStandardObject(nullptr, &standard, L"图标包列表", ROLE_SYSTEM_LIST);
+    const ComPtr<IAccessible> named =
+        win::NamedStandardObject(nullptr, &standard, L"图标包列表", ROLE_SYSTEM_LIST);
     EXPECT_EQ(NameOf(named.Get()), L"图标包列表");
     EXPECT_EQ(RoleOf(named.Get()), ROLE_SYSTEM_LIST);
     ComPtr<IUnknown> self;
     ASSERT_TRUE(SUCCEEDED(named.As(&self)));
 
     ComPtr<IAccIdentity> identity;
-    ASSERT_TRUE(SUCCEEDED(named->QueryInterface(win::ACC_IDENTITY_IID,
-                                                reinterpret_cast<void**>(identity.GetAddressOf()))));
+    ASSERT_TRUE(SUCCEEDED(
+        named->QueryInterface(win::ACC_IDENTITY_IID, reinterpret_cast<void**>(identity.GetAddressOf()))));
     ComPtr<IUnknown> identitySelf;
     ASSERT_TRUE(SUCCEEDED(identity.As(&identitySelf)));
     EXPECT_EQ(identitySelf.Get(), self.Get()) << "IAccIdentity is the standard object's own";
