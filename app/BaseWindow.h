@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "app/ResourceIds.h"
 #include "text/CodePage.h"
 #include "win/Dpi.h"
+#include "win/UniqueHandle.h"
 
 template <typename Derived>
 class BaseWindow {
@@ -30,7 +32,8 @@ class BaseWindow {
   // small sizes (the frame, the taskbar, Alt+Tab), each drawn for its size.
   // The window holds controls: its keys go through the dialog manager
   // (win/MessagePump.h). Place and size are figures at 96 DPI, which the
-  // window scales to its own DPI (PlaceFrameForDpi).
+  // window scales to its own DPI (PlaceFrameForDpi). The window's own icons
+  // are drawn for its DPI, and drawn anew when WM_DPICHANGED comes.
   bool CreateFrame(const char* className, DWORD style, int x, int y, int width, int height) {
     frameAt96_ = {x, y, x + width, y + height};
     style_ = style;
@@ -78,6 +81,33 @@ class BaseWindow {
                                          LR_DEFAULTCOLOR | LR_SHARED));
   }
 
+  using IconHandle = win::UniqueHandle<HICON, win::CloseWith<DestroyIcon>>;
+
+  // The program's icon at a size of `dpi`; null where the module holds none.
+  static IconHandle ProgramIconAtDpi(int widthMetric, int heightMetric, UINT dpi) {
+    return IconHandle(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TUVALEN), IMAGE_ICON,
+                                      win::SystemMetricAtDpi(widthMetric, dpi),
+                                      win::SystemMetricAtDpi(heightMetric, dpi), LR_DEFAULTCOLOR)));
+  }
+
+  // The class's icons are drawn for the system's DPI: on a monitor of another
+  // the frame and the taskbar would scale them. The window's own, for its
+  // DPI, take their place; the ones they replace are destroyed once the
+  // window holds the new ones.
+  void ShowIconsForDpi(UINT dpi) {
+    IconHandle large = ProgramIconAtDpi(SM_CXICON, SM_CYICON, dpi);
+    IconHandle small = ProgramIconAtDpi(SM_CXSMICON, SM_CYSMICON, dpi);
+    if (large) {
+      SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large.get()));
+      largeIcon_ = std::move(large);
+    }
+    if (small) {
+      SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+      smallIcon_ = std::move(small);
+    }
+  }
+
   static constexpr DWORD EX_STYLE = WS_EX_CONTROLPARENT;
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,12 +124,16 @@ class BaseWindow {
     LRESULT result = 0;
     try {
       result = self->HandleMessage(message, wParam, lParam);
+      if ((message == WM_CREATE && result == 0) || message == WM_DPICHANGED)
+        self->ShowIconsForDpi(message == WM_CREATE ? win::WindowDpi(window) : LOWORD(wParam));
     } catch (...) {
       result = FailedMessageResult(message);
     }
     if (message == WM_NCDESTROY) {
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       self->window_ = nullptr;
+      self->largeIcon_.reset();
+      self->smallIcon_.reset();
     }
     return result;
   }
@@ -113,6 +147,8 @@ class BaseWindow {
   }
 
   HWND window_ = nullptr;
+  IconHandle largeIcon_;  // the window's own, from its creation until its destruction
+  IconHandle smallIcon_;
   RECT frameAt96_{};
   DWORD style_ = 0;
 };

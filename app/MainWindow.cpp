@@ -15,6 +15,7 @@
 #include "catalogue/CollectCatalogue.h"
 #include "download/DownloadCommands.h"
 #include "download/DownloadWaits.h"
+#include "download/KeepAwake.h"
 #include "download/TaskbarProgress.h"
 #include "site/SiteAddresses.h"
 #include "skin/SkinAttach.h"
@@ -119,7 +120,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       dpi_ = win::WindowDpi(Window());
       PlaceFrameForDpi(dpi_);
       ui::RegisterMainControls(CreateControls());
-      NamePageListsForScreenReaders(ui::Controls());
+      names_.emplace(ui::Controls());
       FillPageLists();
       AcceptTaskbarButtonCreated(Window());
       created_ = true;
@@ -164,6 +165,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       download::RunWaitingCommands();
       return 0;
     case WM_DESTROY:
+      names_.reset();  // while the controls exist
       // Windows sends it also to a window whose creation failed, before
       // CreateWindowEx returns (Wine does not): start-up ends that run itself.
       if (created_) EndProgram(0);
@@ -318,6 +320,7 @@ void MainWindow::OnPauseToggle() {
     controls::SetText(button, "暂停下载");
   }
   TaskbarPauseToggled();
+  KeepAwakeRefresh();
 }
 
 void MainWindow::OnShowAbout() {
@@ -333,7 +336,9 @@ void MainWindow::OnOpenWebPage() {
 LRESULT CALLBACK MainWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(list, GWLP_USERDATA));
   if (message == WM_GETOBJECT) {
-    if (const auto answer = AnswerForPackList(list, wParam, lParam)) return *answer;
+    if (const auto answer =
+            self->names_ ? self->names_->AnswerForPackList(list, wParam, lParam) : std::nullopt)
+      return *answer;
   } else if (message == WM_RBUTTONDOWN) {
     // Before the list view reacts to the press, so a menu command acts on the
     // selection from before it.

@@ -9,8 +9,11 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "app/BaseWindow.h"
 #include "app/Picture.h"
+#include "app/ScreenReaderNames.h"
 #include "ui/MainControls.h"
 #include "win/Dpi.h"
 #include "win/UniqueHandle.h"
@@ -63,4 +66,5 @@ class MainWindow : public BaseWindow<MainWindow> {
   HWND focus_ = nullptr;             // not owned
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;
   PictureBitmap picture_;
+  std::optional<ScreenReaderNames> names_;  // from the controls' creation until the window's destruction
 };

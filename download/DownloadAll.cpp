@@ -3,6 +3,7 @@
 #include "download/DelayPumping.h"
 #include "download/DownloadPack.h"
 #include "download/DownloadWaits.h"
+#include "download/KeepAwake.h"
 #include "download/PackTexts.h"
 #include "download/TaskbarProgress.h"
 #include "ui/ControlAccess.h"
@@ -15,6 +16,7 @@ void DownloadAll() {
   // dropped: each would download every row again, one inside the other.
   const download::RunInProgress run;
   if (!run) return;
+  const KeepAwakeWhile awake(KeepAwakeWhile::Work::RUN);
   const MainControls& c = ui::Controls();
   HWND list = c.超级列表框1;
   // Rows a collection adds meanwhile are not part of this run.

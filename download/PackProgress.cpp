@@ -1,9 +1,6 @@
 #include "download/PackProgress.h"
 
-#include <array>
-#include <atomic>
-#include <utility>
-
+#include "download/KeepAwake.h"
 #include "download/PackTexts.h"
 #include "download/TaskbarProgress.h"
 #include "ui/ControlAccess.h"
@@ -12,58 +9,10 @@
 
 namespace {
 
-enum SlotState : int { IDLE, RUNNING };
-
-struct Slot {
-  std::atomic<int> row{0};
-  std::atomic<std::uint32_t> serial{0};
-  std::atomic<int> state{IDLE};
-  std::atomic<int> percent{-1};  // of the last report
-};
-
-// Only one transfer runs at a time; the others a slot may still wait for are
-// ones between their last chunk and their completion report.
-constexpr int SLOT_COUNT = 4;
-Slot g_slots[SLOT_COUNT];
-std::uint32_t g_lastSerial = 0;  // main thread only
-
-std::int32_t ReportIntoSlot(int slot, std::int32_t total, std::int32_t done, std::int32_t percent,
-                            std::int32_t speed) {
-  Slot& s = g_slots[slot];
-  s.percent.store(percent);
-  // The taskbar button is told last, once an ending report has made the
-  // transfer count as ended, so it never shows an ended transfer as running.
-  struct TellTaskbar {
-    ~TellTaskbar() { TaskbarTransferReported(); }
-  } tell;
-  // The row is written before the transfer counts as ended, so whoever sees
-  // the end sees the row's last status too. The ending counts however the
-  // report ends (a report that throws included), and a report that cancels
-  // ends the transfer too: a transfer reports its end once or not at all, and
-  // a slot left running would hold the queue for ever.
-  struct EndOfTransfer {
-    Slot& slot;
-    bool ends;
-    ~EndOfTransfer() {
-      if (ends) slot.state.store(IDLE);
-    }
-  } end{s, total == 0 || percent == 100};
-  const std::int32_t result = ReportPackProgress(s.row.load(), total, done, percent, speed);
-  if (result == 0) end.ends = true;
-  return result;
+void TellOfReport(bool ended) noexcept {
+  TaskbarTransferReported();
+  if (ended) KeepAwakeTransferEnded();
 }
-
-template <int SLOT>
-std::int32_t SlotCallback(std::int32_t total, std::int32_t done, std::int32_t percent, std::int32_t speed) {
-  return ReportIntoSlot(SLOT, total, done, percent, speed);
-}
-
-template <int... SLOTS>
-constexpr auto MakeCallbacks(std::integer_sequence<int, SLOTS...>) {
-  return std::array<ProgressCallback, sizeof...(SLOTS)>{&SlotCallback<SLOTS>...};
-}
-
-constexpr auto SLOT_CALLBACKS = MakeCallbacks(std::make_integer_sequence<int, SLOT_COUNT>());
 
 }  // namespace
 
@@ -77,52 +26,13 @@ std::int32_t ReportPackProgress(int row, std::int32_t total, std::int32_t done, 
 }
 
 ProgressCallback BindPackProgress(int row, PackTicket& ticket) {
-  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    Slot& s = g_slots[slot];
-    if (s.state.load() != IDLE) continue;
-    s.row.store(row);
-    s.percent.store(-1);
-    s.serial.store(++g_lastSerial);
-    s.state.store(RUNNING);
-    ticket = {slot, g_lastSerial};
-    return SLOT_CALLBACKS[slot];
-  }
-  ticket = {};
-  return nullptr;
+  const ProgressCallback callback = BindTransferSlot(row, ticket, &ReportPackProgress, &TellOfReport);
+  // A transfer about to start keeps the system awake, whatever started it.
+  if (callback) KeepAwakeRefresh();
+  return callback;
 }
 
 void UnbindPackProgress(const PackTicket& ticket) {
-  if (ticket.slot < 0 || ticket.slot >= SLOT_COUNT) return;
-  Slot& s = g_slots[ticket.slot];
-  if (s.serial.load() == ticket.serial) s.state.store(IDLE);
-}
-
-bool PackTransferEnded(const PackTicket& ticket) {
-  if (ticket.slot < 0 || ticket.slot >= SLOT_COUNT) return true;
-  const Slot& s = g_slots[ticket.slot];
-  return s.serial.load() != ticket.serial || s.state.load() != RUNNING;
-}
-
-bool AllPackTransfersEnded() {
-  for (const Slot& s : g_slots)
-    if (s.state.load() != IDLE) return false;
-  return true;
-}
-
-int PackTransferPercent(const PackTicket& ticket) {
-  if (ticket.slot < 0 || ticket.slot >= SLOT_COUNT) return -1;
-  const Slot& s = g_slots[ticket.slot];
-  const int percent = s.percent.load();
-  return s.serial.load() == ticket.serial ? percent : -1;
-}
-
-PackTicket LatestRunningTransfer() {
-  PackTicket latest;
-  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const Slot& s = g_slots[slot];
-    const std::uint32_t serial = s.serial.load();
-    if (s.state.load() == RUNNING && (latest.slot < 0 || serial - latest.serial < 0x80000000u))
-      latest = {slot, serial};
-  }
-  return latest;
+  UnbindTransferSlot(ticket);
+  KeepAwakeRefresh();
 }

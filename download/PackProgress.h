@@ -1,25 +1,16 @@
-// Where a pack transfer's progress goes.
+// Where a pack transfer's progress goes: the status cell of the row that
+// started it, and then the taskbar button (TaskbarProgress.h) and the
+// system's keep-awake request (KeepAwake.h) are told.
 //
-// The file downloader keeps one callback per transfer and hands it no context,
-// so each transfer gets a callback of its own from a small ring, bound to the
-// row that started it. A refused request binds nothing (its binding is given
-// back), so it never shows another pack's progress, and a transfer that ends
-// just as the next one starts still reports into its own row.
-//
-// Threads: Bind and Unbind run on the main thread; the callbacks run on the
-// transfer thread and write the row's status cell through ControlAccess,
-// then tell the taskbar button (TaskbarProgress.h).
+// The bindings themselves are TransferSlots.h's. Threads: Bind and Unbind run
+// on the main thread; the callbacks run on the transfer thread and write the
+// row's status cell through ControlAccess.
 #pragma once
 
 #include <cstdint>
 
+#include "download/TransferSlots.h"
 #include "filedl/FileDownloader.h"
-
-// One transfer's binding, for asking how it ended.
-struct PackTicket {
-  int slot = -1;
-  std::uint32_t serial = 0;
-};
 
 // Writes one report into the status cell of `row`: its ProgressText and, when
 // the transfer completed (total non-zero, percent 100), STATUS_COMPLETE. A failure
@@ -33,17 +24,3 @@ std::int32_t ReportPackProgress(int row, std::int32_t total, std::int32_t done, 
 ProgressCallback BindPackProgress(int row, PackTicket& ticket);
 // Gives back the binding of a transfer that did not start.
 void UnbindPackProgress(const PackTicket& ticket);
-
-// True once the transfer's completion or failure report has been made
-// (written, or failed with an exception).
-bool PackTransferEnded(const PackTicket& ticket);
-// True when every transfer started by a pack download has ended.
-bool AllPackTransfersEnded();
-
-// The percent of the transfer's last report (also once it has ended); -1
-// before its first report, and for a ticket whose binding went to another
-// transfer since.
-int PackTransferPercent(const PackTicket& ticket);
-// The latest transfer that has not ended: its ticket; an empty ticket (slot
-// -1) when every transfer has ended.
-PackTicket LatestRunningTransfer();

@@ -1,6 +1,7 @@
 #include "download/SingleDownload.h"
 
 #include "download/DownloadPack.h"
+#include "download/KeepAwake.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
 #include "ui/ListColumns.h"
@@ -13,6 +14,8 @@ void DownloadSelectedPack() {
 }
 
 void DownloadChosenRow(int row) {
+  // Until the transfer runs; from then on its binding keeps the system awake.
+  const KeepAwakeWhile awake(KeepAwakeWhile::Work::START);
   const MainControls& c = ui::Controls();
   controls::SetText(c.标签2, "开始下载");
   if (row < 0 || row >= controls::RowCount(c.超级列表框1)) return;

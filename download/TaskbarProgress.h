@@ -11,7 +11,7 @@
 // button shows is worked out from one set of facts (ButtonProgress.h): the
 // outermost run's count and ended packs and its current transfer's percent
 // (kept here, by the run's RunOnTaskbar), the pause flag, the latest
-// transfer outside the run (PackProgress.h). The state is shown anew when a
+// transfer outside the run (TransferSlots.h). The state is shown anew when a
 // fact changes, and the taskbar list is called only for what differs from
 // what it shows. A transfer's report comes on the transfer thread, which
 // queues one refresh for the main thread (ControlAccess.h) when none waits.
@@ -23,7 +23,7 @@
 
 #include <windows.h>
 
-#include "download/PackProgress.h"
+#include "download/TransferSlots.h"
 
 // True for the registered "TaskbarButtonCreated" message.
 bool IsTaskbarButtonCreated(UINT message);

@@ -2,10 +2,13 @@
 
 #include <commctrl.h>
 #include <oleacc.h>
+#include <servprov.h>
 #include <wrl/client.h>
 
 #include <memory>
 #include <utility>
+
+#include "win/AccessibleIds.h"
 
 namespace win {
 
@@ -15,16 +18,37 @@ using Microsoft::WRL::ComPtr;
 
 bool IsSelf(const VARIANT& child) { return V_VT(&child) == VT_I4 && V_I4(&child) == CHILDID_SELF; }
 
-// The standard object of a window with a name and a role of its own. It is
-// one COM object with one identity: it answers for IAccessible (and its
-// IDispatch), IOleWindow and, when the standard object enumerates its
-// children, IEnumVARIANT, each passed on to the standard object but the name
-// and the role of the window itself.
-class NamedAccessible final : public IAccessible, public IOleWindow, public IEnumVARIANT {
+// Interfaces whose answer would hand the object's marshalling, or its
+// identity, to the standard object: they are never passed on to it.
+bool KeptFromTheStandardObject(REFIID iid) {
+  static const IID kept[] = {__uuidof(IMarshal),   __uuidof(IStdMarshalInfo), __uuidof(IExternalConnection),
+                             __uuidof(INoMarshal), __uuidof(IAgileObject),    __uuidof(IClientSecurity)};
+  for (const IID& one : kept)
+    if (iid == one) return true;
+  return false;
+}
+
+// The standard object of a window with a name and a role of its own. It
+// answers for every interface the standard object has. Those that carry the
+// window's name or tell objects apart are this object's own, passed on to the
+// standard object but the name and the role of the window itself:
+// IAccessible (and its IDispatch), IOleWindow, IEnumVARIANT (the children),
+// IAccIdentity (the identity string that tells this object from another) and
+// IServiceProvider (asked for IAccessible, it answers with this object). Any
+// other interface is the standard object's own (the ones assistive tools ask
+// for beyond these carry no name), but for marshalling, which stays the
+// system's for this object.
+class NamedAccessible final : public IAccessible,
+                              public IOleWindow,
+                              public IEnumVARIANT,
+                              public IAccIdentity,
+                              public IServiceProvider {
  public:
   NamedAccessible(HWND window, ComPtr<IAccessible> standard, std::wstring name, long role)
       : window_(window), standard_(std::move(standard)), name_(std::move(name)), role_(role) {
     standard_.As(&children_);
+    standard_.CopyTo(ACC_IDENTITY_IID, reinterpret_cast<void**>(identity_.GetAddressOf()));
+    standard_.As(&services_);
   }
 
   // IUnknown
@@ -37,8 +61,14 @@ class NamedAccessible final : public IAccessible, public IOleWindow, public IEnu
       *out = static_cast<IOleWindow*>(this);
     else if (iid == __uuidof(IEnumVARIANT) && children_)
       *out = static_cast<IEnumVARIANT*>(this);
-    else
+    else if (iid == ACC_IDENTITY_IID && identity_)
+      *out = static_cast<IAccIdentity*>(this);
+    else if (iid == __uuidof(IServiceProvider) && services_)
+      *out = static_cast<IServiceProvider*>(this);
+    else if (KeptFromTheStandardObject(iid))
       return E_NOINTERFACE;
+    else
+      return standard_->QueryInterface(iid, out);
     AddRef();
     return S_OK;
   }
@@ -158,6 +188,20 @@ class NamedAccessible final : public IAccessible, public IOleWindow, public IEnu
   HRESULT STDMETHODCALLTYPE Reset() override { return children_->Reset(); }
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return children_->Clone(copy); }
 
+  // IAccIdentity: the standard object's string, which names the window,
+  // the object and the child.
+  HRESULT STDMETHODCALLTYPE GetIdentityString(DWORD child, BYTE** identity, DWORD* length) override {
+    return identity_->GetIdentityString(child, identity, length);
+  }
+
+  // IServiceProvider: the standard object's services, but this object for
+  // IAccessible itself.
+  HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (service == __uuidof(IAccessible)) return QueryInterface(iid, out);
+    return services_->QueryService(service, iid, out);
+  }
+
  private:
   ~NamedAccessible() = default;
 
@@ -165,6 +209,8 @@ class NamedAccessible final : public IAccessible, public IOleWindow, public IEnu
   HWND window_;
   ComPtr<IAccessible> standard_;
   ComPtr<IEnumVARIANT> children_;
+  ComPtr<IAccIdentity> identity_;
+  ComPtr<IServiceProvider> services_;
   std::wstring name_;
   long role_;
 };
@@ -191,6 +237,15 @@ LRESULT CALLBACK NamingProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
+Microsoft::WRL::ComPtr<IAccessible> NamedStandardObject(HWND window, IAccessible* standard,
+                                                        const std::wstring& name, long role) {
+  // Adopts the new object's one reference: this toolchain's ComPtr::Attach
+  // adds one of its own, which would keep every answer alive for ever.
+  ComPtr<IAccessible> named;
+  *named.GetAddressOf() = new NamedAccessible(window, standard, name, role);
+  return named;
+}
+
 std::optional<LRESULT> AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam,
                                               const std::wstring& name, long role) noexcept {
   // The object id comes as a 32-bit value, whatever the width of LPARAM.
@@ -202,8 +257,7 @@ std::optional<LRESULT> AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM
         !standard)
       return std::nullopt;
     // The system holds its own reference to the object it hands on.
-    ComPtr<IAccessible> named;
-    named.Attach(new NamedAccessible(window, std::move(standard), name, role));
+    const ComPtr<IAccessible> named = NamedStandardObject(window, standard.Get(), name, role);
     // A reference to the object, or a (negative) error.
     const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, named.Get());
     if (answer < 0) return std::nullopt;

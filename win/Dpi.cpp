@@ -15,6 +15,7 @@ using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFunction = UINT(WINAPI*)();
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 
 // The frame's thickness on each side (left, top, right, bottom) at `dpi`.
 RECT FrameAtDpi(DWORD style, DWORD exStyle, UINT dpi) {
@@ -48,6 +49,12 @@ UINT WindowDpi(HWND window) {
   static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
   const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
   return dpi ? dpi : SystemDpi();
+}
+
+int SystemMetricAtDpi(int metric, UINT dpi) {
+  static const auto forDpi = User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+  if (forDpi) return forDpi(metric, dpi);
+  return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
 }
 
 SIZE OuterSizeAtDpi(SIZE outerAt96, DWORD style, DWORD exStyle, UINT dpi) {

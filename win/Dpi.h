@@ -21,6 +21,9 @@ int ScaleToDpi(int pixels, UINT dpi);
 UINT SystemDpi();
 // The DPI of the monitor `window` is on (GetDpiForWindow), else the system's.
 UINT WindowDpi(HWND window);
+// A system metric (an icon's size, ...) at `dpi` (GetSystemMetricsForDpi),
+// else the system's figure scaled from the system's DPI.
+int SystemMetricAtDpi(int metric, UINT dpi);
 // The outer size of a top-level window of these styles whose outer size at
 // 96 DPI is `outerAt96`: its client area at 96 DPI, scaled, plus its frame
 // at `dpi`.

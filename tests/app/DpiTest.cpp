@@ -21,6 +21,7 @@
 #include "SharedMainWindow.h"
 #include "WindowTestSupport.h"
 #include "app/ControlIds.h"
+#include "app/ResourceIds.h"
 #include "skin/SkinAttach.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinScheme.h"
@@ -54,6 +55,31 @@ class DpiGuard : public ::testing::Environment {
 const auto* const g_guard = ::testing::AddGlobalTestEnvironment(new DpiGuard);
 
 int Scaled(int pixels, UINT dpi) { return MulDiv(pixels, static_cast<int>(dpi), 96); }
+
+// An icon's colour image, its size as the area.
+ScreenPixels IconPixels(HICON icon) {
+  ScreenPixels read;
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return read;
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  read.area = {0, 0, bitmap.bmWidth, bitmap.bmHeight};
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = bitmap.bmWidth;
+  format.bmiHeader.biHeight = -bitmap.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  read.pixels.resize(static_cast<size_t>(bitmap.bmWidth) * std::max(bitmap.bmHeight, 0L));
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), read.pixels.data(), &format,
+            DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return read;
+}
 
 constexpr DWORD MAIN_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD ABOUT_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -200,9 +226,34 @@ class AtThisDpi : public ::testing::Test {
   const UINT dpi = RunDpi();
 };
 
+// The window's own icons (frame, taskbar, Alt+Tab), large and small, each the
+// program's icon drawn for its size at `dpi`, not scaled from another.
+void ExpectIconsAt(HWND window, UINT dpi) {
+  const struct {
+    const char* name;
+    WPARAM kind;
+    int size;
+  } icons[] = {{"large", ICON_BIG, Scaled(32, dpi)}, {"small", ICON_SMALL, Scaled(16, dpi)}};
+  for (const auto& one : icons) {
+    SCOPED_TRACE(testing::Message() << "the " << one.name << " icon at " << dpi << " DPI");
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, one.kind, 0));
+    ASSERT_NE(icon, nullptr);
+    const HICON drawn =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TUVALEN), IMAGE_ICON,
+                                      one.size, one.size, LR_DEFAULTCOLOR));
+    ASSERT_NE(drawn, nullptr);
+    const ScreenPixels shown = IconPixels(icon), expected = IconPixels(drawn);
+    DestroyIcon(drawn);
+    EXPECT_EQ(shown.area.right, one.size);
+    EXPECT_EQ(shown.area.bottom, one.size);
+    EXPECT_TRUE(shown.pixels == expected.pixels) << "not the icon drawn for this size";
+  }
+}
+
 TEST_F(AtThisDpi, MainWindowIsItsFiguresAt96Scaled) {
   ExpectFrame(ui::MainWindowHandle(), MAIN_STYLE, dpi, 50, 50, 726, 504);
   ExpectMainControlsAt(dpi);
+  ExpectIconsAt(ui::MainWindowHandle(), dpi);
   // A page list is still 20 pixels high closed, scaled.
   for (HWND combo : {ui::Controls().组合框1, ui::Controls().组合框2}) {
     const RECT closed = RectInParent(combo);
@@ -349,12 +400,14 @@ TEST_F(AtThisDpi, WmDpiChangedTakesTheRectangleAndScalesEverythingAnew) {
   EXPECT_EQ(taken.bottom, suggested.bottom);
   ExpectMainControlsAt(madeUp);
   ExpectFocusRingAt(madeUp);
+  ExpectIconsAt(main, madeUp);
 
   // And back, to the rectangle it had.
   SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&before));
   ExpectFrame(main, MAIN_STYLE, dpi, 50, 50, 726, 504);
   ExpectMainControlsAt(dpi);
   ExpectFocusRingAt(dpi);
+  ExpectIconsAt(main, dpi);
 }
 
 }  // namespace

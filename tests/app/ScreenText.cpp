@@ -1,8 +1,10 @@
 #include "ScreenText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "win/UniqueHandle.h"
 
@@ -22,6 +24,9 @@ double Luminance(COLORREF colour) {
 // Pixels that stand out at least this much from the background count as
 // glyph pixels (anti-aliased edges fade below it).
 constexpr double GLYPH_CONTRAST = 1.5;
+// A run of one colour that spans at least this share of the area's width (a
+// row's) or height (a column's) is a line, not part of a glyph.
+constexpr int LINE_SHARE_PERCENT = 80;
 
 }  // namespace
 
@@ -86,14 +91,52 @@ DrawnText ReadDrawnText(RECT screenArea) {
     }
   }
   text.glyph = text.background;
-  for (const auto& [colour, count] : counts) {
-    const double contrast = ContrastRatio(colour, text.background);
-    if (contrast >= GLYPH_CONTRAST) text.glyphPixels += count;
-    if (contrast > text.contrast) {
-      text.contrast = contrast;
-      text.glyph = colour;
+  const int width = read.area.right - read.area.left, height = read.area.bottom - read.area.top;
+  if (read.pixels.empty()) return text;
+  const auto at = [&](int x, int y) { return read.pixels[static_cast<size_t>(y) * width + x]; };
+  const auto standsOut = [&](COLORREF colour) {
+    return ContrastRatio(colour, text.background) >= GLYPH_CONTRAST;
+  };
+
+  // Lines are no glyphs: a run of one colour along a row or a column that
+  // spans most of the area is a frame, a rule or a grid line.
+  std::vector<bool> line(read.pixels.size(), false);
+  const auto markRuns = [&](int lines, int length, auto pixelAt, auto mark) {
+    const int longest = std::max(4, length * LINE_SHARE_PERCENT / 100);
+    for (int i = 0; i < lines; ++i) {
+      for (int start = 0; start < length;) {
+        int end = start + 1;
+        while (end < length && pixelAt(i, end) == pixelAt(i, start)) ++end;
+        if (end - start >= longest && standsOut(pixelAt(i, start)))
+          for (int j = start; j < end; ++j) mark(i, j);
+        start = end;
+      }
     }
+  };
+  markRuns(
+      height, width, [&](int y, int x) { return at(x, y); },
+      [&](int y, int x) { line[static_cast<size_t>(y) * width + x] = true; });
+  markRuns(
+      width, height, [&](int x, int y) { return at(x, y); },
+      [&](int x, int y) { line[static_cast<size_t>(y) * width + x] = true; });
+
+  // The text's colour is what its glyph pixels show as a whole: ordered by
+  // how far they stand out, the colour that a quarter of them reach. Strokes
+  // are drawn in the text's ink with anti-aliased blends beside them (a thin
+  // stroke can be one column of ink and one of blend); a few pixels of
+  // something else in the area cannot make it.
+  std::vector<COLORREF> glyphs;
+  for (size_t i = 0; i < read.pixels.size(); ++i)
+    if (!line[i] && standsOut(read.pixels[i])) glyphs.push_back(read.pixels[i]);
+  text.glyphPixels = static_cast<int>(glyphs.size());
+  if (!glyphs.empty()) {
+    const auto quarter = glyphs.begin() + static_cast<std::ptrdiff_t>(glyphs.size() / 4);
+    std::nth_element(glyphs.begin(), quarter, glyphs.end(), [&](COLORREF a, COLORREF b) {
+      return ContrastRatio(a, text.background) > ContrastRatio(b, text.background);
+    });
+    text.glyph = *quarter;
   }
+  text.contrast = ContrastRatio(text.glyph, text.background);
   return text;
 }
 

@@ -24,8 +24,11 @@ ScreenPixels ReadScreen(RECT area);
 RECT ClientAreaOnScreen(HWND window, RECT client);
 
 // A text as drawn in an area: what it stands on (the area's most frequent
-// colour), its glyphs' colour (the pixel that stands out most from that) and
-// how many pixels stand out at all, so an area without text shows.
+// colour), its glyph pixels (those that stand out from that, but for lines
+// of one colour across most of the area: frames, rules, grid lines), the
+// glyphs' colour (the one most glyph pixels have, not the single pixel that
+// stands out most) and its contrast, and how many glyph pixels there are, so
+// an area without text shows.
 struct DrawnText {
   COLORREF background = 0;
   COLORREF glyph = 0;

@@ -1,0 +1,24 @@
+// The ids of the system's accessibility interfaces, classes and properties
+// that the SDK headers declare without defining, written out: in a static
+// link the import library's ids are jumps into the DLL, not the ids.
+#pragma once
+
+#include <windows.h>
+
+namespace win {
+
+// IAccIdentity
+inline constexpr IID ACC_IDENTITY_IID = {
+    0x7852b78d, 0x1cfd, 0x41c1, {0xa6, 0x15, 0x9c, 0x0c, 0x85, 0x96, 0x0b, 0x5f}};
+// IAccPropServices, and the class of the system's annotation service.
+inline constexpr IID ACC_PROP_SERVICES_IID = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+inline constexpr CLSID ACC_PROP_SERVICES_CLSID = {
+    0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+// The annotated properties: an object's name and its role.
+inline constexpr GUID ACC_NAME_PROPERTY = {
+    0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+inline constexpr GUID ACC_ROLE_PROPERTY = {
+    0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2, 0x41, 0x36, 0x4d, 0x70}};
+
+}  // namespace win
