@@ -2,6 +2,8 @@
 // one of the ways a chunk reader can be built, each as plainly as it goes.
 // Prints "bytes milliseconds peak-working-set".
 //   plain16, plain64  one thread, InternetReadFile of 16 or 64 KiB, no wait
+//   plain16-flush     plain16, the file then flushed to the disk before it
+//                     is closed, as the downloader does before its rename
 //   pool              each 16 KiB chunk read by a thread lent by the system's
 //                     thread pool, waited for with MsgWaitForMultipleObjects
 //   handoff           one long-lived reader handed each chunk, the same wait
@@ -229,6 +231,8 @@ int main(int argc, char** argv) {
   bool ok = false;
   if (!std::strcmp(mode, "plain16"))
     ok = Plain(request, sink, CHUNK);
+  else if (!std::strcmp(mode, "plain16-flush"))
+    ok = Plain(request, sink, CHUNK) && FlushFileBuffers(sink.file);
   else if (!std::strcmp(mode, "plain64"))
     ok = Plain(request, sink, 4 * CHUNK);
   else if (!std::strcmp(mode, "pool"))
