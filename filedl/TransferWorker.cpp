@@ -1,7 +1,8 @@
 // The transfer thread: writes the body's first bytes (read with the answer),
 // takes the rest chunk by chunk from its reader (each chunk with its time
-// limit, ReadWithTimeout.h), appends the chunks to the ".tmp" file, reports each new whole percent and at the
-// end flushes the file, closes it and renames it to its target name.
+// limit, ReadWithTimeout.h), appends the chunks to the ".tmp" file, reports
+// each new whole percent and at the end flushes the file, closes it and
+// renames it to its target name.
 //
 // It owns the download's state (DownloadState.h) from its start until it
 // ends it, before its last report. What it still needs after that moment
