@@ -70,8 +70,10 @@ TEST(ChunkReader, ReaderRefusesAnyOtherTag) {
   EXPECT_EQ(chunk.size(), 100u);
 }
 
+// The stalls here last only a few seconds past the limit: the site logs a
+// request when it ends, and a later test counts the requests it was asked.
 TEST(ChunkReader, StalledReadFailsAtTheLimitAndNothingAfter) {
-  OpenRequest open("/files/stalled?bytes=1000&mode=stall&after=0&stall=30");
+  OpenRequest open("/files/stalled?bytes=1000&mode=stall&after=0&stall=5");
   ASSERT_NE(open.request, nullptr);
   filedl::ChunkReader reader(open.request, 16384, 16384, 1);
   std::span<const unsigned char> chunk;
@@ -139,7 +141,7 @@ TEST(ChunkReader, PostedMessagesAreDispatchedAndRestartTheLimit) {
                                     windowClass.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
 
-  OpenRequest open("/files/pumped?bytes=1000&mode=stall&after=0&stall=30");
+  OpenRequest open("/files/pumped?bytes=1000&mode=stall&after=0&stall=8");
   ASSERT_NE(open.request, nullptr);
   // Six messages, 400 ms apart, against a limit of one second: the wait
   // outlasts them all only because each one starts the limit anew.
