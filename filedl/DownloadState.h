@@ -8,7 +8,9 @@
 // the state when the transfer ends, before its last report: the ".tmp" file
 // and the internet handle (with the connection and the request below it) are
 // closed, then the flag is given back, so whoever sees that report may start
-// the next download at once. A download that does not start ends its state
+// the next download at once. (A chunk reader still inside a read then takes
+// the internet handle over and closes it once that read returns,
+// ReadWithTimeout.h.) A download that does not start ends its state
 // the same way on the caller's thread.
 #pragma once
 
@@ -43,9 +45,8 @@ class RunningClaim {
 struct DownloadState {
   RunningClaim claim;
   win::InternetHandle internet;  // from InternetOpenA; the connection and the request hang below it
-  // The request whose body is read. It is closed with `internet` (the chunk
-  // reader may have closed it first, ReadWithTimeout.h), so it has no owner
-  // of its own.
+  // The request whose body is read. It is closed with `internet`, so it has
+  // no owner of its own.
   HINTERNET request = nullptr;
   win::KernelHandle file;                  // the ".tmp" file, written at its end
   std::wstring target;                     // the final path of the file

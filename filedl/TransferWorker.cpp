@@ -1,7 +1,8 @@
 // The transfer thread: writes the body's first bytes (read with the answer),
-// reads the rest chunk by chunk, each read with its time limit, appends the
-// chunks to the ".tmp" file, reports each new whole percent and at the end
-// flushes the file, closes it and renames it to its target name.
+// takes the rest chunk by chunk from its reader (each chunk with its time
+// limit, ReadWithTimeout.h), appends the chunks to the ".tmp" file, reports
+// each new whole percent and at the end flushes the file, closes it and
+// renames it to its target name.
 //
 // It owns the download's state (DownloadState.h) from its start until it
 // ends it, before its last report. What it still needs after that moment
@@ -12,6 +13,8 @@
 // not be had): the transfer then ends as a failed one, with the state ended
 // and the failure report made if no ending was reported yet.
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -63,25 +66,31 @@ class Transfer {
         startMs_(GetTickCount64()),
         download_(std::move(download)) {}
 
+  // Whatever way the transfer went, its reader is let go before the
+  // handles close.
+  ~Transfer() { Close(); }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
   void Run() {
     // The body's first bytes came with the answer. The first read makes up
     // the rest of the first chunk, so every chunk ends where it would have
     // without them: a read waits until it has all it asked for, and one that
     // stalls loses what it had.
     if (!head_.empty() && !Store(head_.data(), head_.size())) return;
-    std::vector<unsigned char> buffer(CHUNK_BYTES);
-    auto want = static_cast<std::int32_t>(CHUNK_BYTES - head_.size() % CHUNK_BYTES);
-    for (;; want = CHUNK_BYTES) {
-      std::int32_t n = 0;
-      if (!ReadWithTimeout(request_, buffer.data(), want, n, timeLimitSeconds_)) return Fail();
-      if (n == 0) {
+    const auto firstRead = static_cast<std::int32_t>(CHUNK_BYTES - head_.size() % CHUNK_BYTES);
+    reader_.emplace(request_, firstRead, CHUNK_BYTES, timeLimitSeconds_);
+    for (;;) {
+      std::span<const unsigned char> chunk;
+      if (!reader_->Next(chunk)) return Fail();
+      if (chunk.empty()) {
         // Under Wine a connection closed mid-body ends the body just like a
         // complete one; only the count tells them apart. A short file is no
         // archive: it stays as ".tmp" for a resume.
         if (Done() < total_) return Fail();
         return Complete();
       }
-      if (!Store(buffer.data(), static_cast<std::size_t>(n))) return;
+      if (!Store(chunk.data(), chunk.size())) return;
       win::DispatchWaitingMessages();
     }
   }
@@ -150,8 +159,12 @@ class Transfer {
   }
 
   // Ends the state: the file and the internet handle closed, the running
-  // flag given back.
-  void Close() noexcept { download_.reset(); }
+  // flag given back. A reader still inside a read takes the internet handle
+  // over and closes it once that read returns.
+  void Close() noexcept {
+    if (reader_ && download_) reader_->Stop(download_->internet);
+    download_.reset();
+  }
 
   // Marked before the call: the callback is told of the ending once.
   void ReportEnd(std::int64_t total, std::int32_t percent) {
@@ -168,9 +181,10 @@ class Transfer {
   const HINTERNET request_;  // the state's, while it lasts
   const std::vector<unsigned char> head_;
   const std::uint64_t startMs_;
-  std::unique_ptr<DownloadState> download_;  // empty once ended
-  std::int64_t received_ = 0;                // bytes read by this transfer
-  bool ended_ = false;                       // the ending was reported (or the callback cancelled)
+  std::unique_ptr<DownloadState> download_;    // empty once ended
+  std::optional<filedl::ChunkReader> reader_;  // from the first read on
+  std::int64_t received_ = 0;                  // bytes read by this transfer
+  bool ended_ = false;                         // the ending was reported (or the callback cancelled)
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
-// bench_filedl_minimal URL PATH: the reference. The body read the plainest
-// way with the same shape as the downloader: a new reader thread per 16 KiB
-// chunk, waited for with MsgWaitForMultipleObjects, each chunk written to the
-// file. Prints "bytes milliseconds peak-working-set".
+// bench_filedl_minimal URL PATH: the old design's figure. The body read the
+// plainest way with the shape the downloader once had: a new reader thread
+// per 16 KiB chunk, waited for with MsgWaitForMultipleObjects, each chunk
+// written to the file. Prints "bytes milliseconds peak-working-set".
 #include <windows.h>
 #include <wininet.h>
 

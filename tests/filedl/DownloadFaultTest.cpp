@@ -234,32 +234,17 @@ TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::PlainFetch(url)));
 }
 
-// Counts the readers ended by force while it lives: the product's calls to
-// TerminateThread reach the counter through this program's import table.
-class TerminationCount {
- public:
-  TerminationCount() : patch_("kernel32.dll", "TerminateThread", reinterpret_cast<const void*>(&Counting)) {
-    instance_ = this;
-  }
-  ~TerminationCount() { instance_ = nullptr; }
-  bool Watching() const { return patch_.Slots() > 0; }
-  int Count() const { return count_.load(); }
+BOOL WINAPI NeverCalled(HANDLE, DWORD) { return FALSE; }
 
- private:
-  static BOOL WINAPI Counting(HANDLE thread, DWORD code) {
-    ++instance_->count_;
-    return instance_->patch_.Original<BOOL(WINAPI*)(HANDLE, DWORD)>()(thread, code);
-  }
-  static inline TerminationCount* instance_ = nullptr;
-  std::atomic<int> count_{0};
-  testsupport::ImportPatch patch_;
-};
-
-// A stalled chunk ends by itself at its limit: ten in a row, no reader killed,
-// nothing left locked, and the next download runs to its end.
+// A stalled chunk ends the download at its limit: ten in a row, no reader
+// killed (nothing in the program can end a thread by force: a thread killed
+// inside WinINet may leave its locks held), nothing left locked, and the next
+// download runs to its end.
 TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) {
-  TerminationCount terminations;
-  ASSERT_TRUE(terminations.Watching());
+  EXPECT_EQ(
+      testsupport::ImportPatch("kernel32.dll", "TerminateThread", reinterpret_cast<const void*>(&NeverCalled))
+          .Slots(),
+      0);
   const std::string dir = probe::ScratchDirectory();
   const std::string expected = probe::PlainFetch(probe::ArchiveUrl("/files/stall?bytes=300000"));
   for (int i = 0; i < 10; ++i) {
@@ -291,7 +276,31 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
   EXPECT_EQ(probe::Reports().back().percent, 100);
   EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "after.rar"), probe::PlainFetch(url)));
   EXPECT_TRUE(probe::WaitIdle());
-  EXPECT_EQ(terminations.Count(), 0) << "a reader was killed inside WinINet";
+}
+
+// The second chunk comes three seconds after the first, past its limit of
+// one second: the download fails at the limit, and the chunk that comes
+// later reaches neither the file nor a report.
+TEST(DownloadFaults, AChunkPastItsLimitEndsTheDownloadAndIsNeverWritten) {
+  const std::string dir = probe::ScratchDirectory();
+  const std::string url = probe::ArchiveUrl("/files/late?bytes=65536&mode=slow&piece=16384&delay=3");
+  const std::string expected = probe::PlainFetch(probe::ArchiveUrl("/files/late?bytes=65536"));
+  probe::Reset();
+  const auto started = GetTickCount64();
+  ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "late.rar", 0, false,
+                                      /*chunkTimeLimitSeconds=*/1),
+            DownloadStart::STARTED);
+  ASSERT_TRUE(probe::WaitForEnd(30000));
+  EXPECT_LT(GetTickCount64() - started, 2900u) << "the late chunk was waited for";
+  ASSERT_TRUE(probe::WaitIdle());
+  Sleep(4000);  // the late chunk, and the one after it, have come by now
+  const auto reports = probe::Reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().total, 0);
+  EXPECT_EQ(reports.back().done, 16384);
+  for (const auto& r : reports) EXPECT_LE(r.done, 16384) << "a report of the late chunk";
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(dir + "late.rar.tmp"), expected.substr(0, 16384)));
+  EXPECT_FALSE(probe::FileExists(dir + "late.rar"));
 }
 
 std::atomic<int> g_reportsSeen{0};

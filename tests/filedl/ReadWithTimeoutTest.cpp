@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
+#include <span>
+#include <string>
 
 #include "DownloadProbe.h"
 #include "filedl/ReadWithTimeout.h"
@@ -12,70 +13,97 @@ namespace {
 
 struct OpenRequest {
   win::InternetHandle internet{InternetOpenA("reader test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)};
-  HINTERNET request = nullptr;  // ReadWithTimeout closes it at its limit
+  HINTERNET request = nullptr;  // closed with the internet handle
   explicit OpenRequest(const std::string& path)
       : request(InternetOpenUrlA(internet.get(), probe::ArchiveUrl(path).c_str(), nullptr, 0,
                                  INTERNET_FLAG_RELOAD, 0)) {}
 };
 
-TEST(ReadWithTimeout, ReadsChunksAndTheEndOfTheBody) {
-  OpenRequest open("/files/chunks?bytes=40000");
-  ASSERT_NE(open.request, nullptr);
-  std::string body;
-  char buffer[16384];
-  for (int i = 0; i < 100; ++i) {
-    std::int32_t n = -1;
-    ASSERT_TRUE(ReadWithTimeout(open.request, buffer, sizeof buffer, n, 30));
-    ASSERT_GE(n, 0);
-    ASSERT_LE(n, 16384);
-    if (n == 0) break;
-    body.append(buffer, n);
+// The body read to its end; every chunk at most the size asked for, the
+// first at most the first read's.
+TEST(ChunkReader, ReadsChunksAndTheEndOfTheBody) {
+  const std::string path = "/files/chunks?bytes=300000";
+  const std::string expected = probe::PlainFetch(probe::ArchiveUrl(path));
+  ASSERT_EQ(expected.size(), 300000u);
+  for (const std::int32_t firstRead : {16384, 100}) {
+    SCOPED_TRACE(firstRead);
+    OpenRequest open(path);
+    ASSERT_NE(open.request, nullptr);
+    filedl::ChunkReader reader(open.request, firstRead, 16384, 30);
+    std::string body;
+    std::span<const unsigned char> chunk;
+    for (int i = 0; i < 1000; ++i) {
+      ASSERT_TRUE(reader.Next(chunk));
+      ASSERT_LE(chunk.size(), i == 0 ? static_cast<std::size_t>(firstRead) : 16384u);
+      if (chunk.empty()) break;
+      body.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    }
+    EXPECT_TRUE(probe::SameBytes(body, expected));
   }
-  EXPECT_TRUE(probe::SameBytes(body, probe::PlainFetch(probe::ArchiveUrl("/files/chunks?bytes=40000"))));
 }
 
-TEST(ReadWithTimeout, ReaderRefusesAnyOtherTag) {
-  struct Case {
-    std::string tag;
-    DWORD exitCode;
-  };
-  const Case cases[] = {{"Velo-KRT", 1}, {"Velo-KRTX", 0}, {"Velo-KR", 0}, {"Velo-KRU", 0}, {"", 0}};
-  for (const auto& c : cases) {
+TEST(ChunkReader, ReaderRefusesAnyOtherTag) {
+  const std::string tags[] = {"Velo-KRTX", "Velo-KR", "Velo-KRU", ""};
+  for (const auto& tag : tags) {
+    SCOPED_TRACE(tag);
     // A live request: a refusal is the tag's doing, not a failing read.
     OpenRequest open("/files/tags?bytes=100");
     ASSERT_NE(open.request, nullptr);
-    char buffer[256];
-    std::memset(buffer, 0xAB, sizeof buffer);
-    DWORD bytesRead = 12345;
-    filedl::ReadRequest record;
-    record.request = reinterpret_cast<std::uintptr_t>(open.request);
-    record.buffer = reinterpret_cast<std::uintptr_t>(buffer);
-    record.capacity = sizeof buffer;
-    record.bytesRead = reinterpret_cast<std::uintptr_t>(&bytesRead);
-    Microsoft::WRL::ComPtr<IStream> stream = WriteReadRequest(record, c.tag);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(ReaderThread(stream.Detach()), c.exitCode) << c.tag;
-    if (c.exitCode == 1) {
-      EXPECT_EQ(bytesRead, 100u);
-    } else {
-      EXPECT_EQ(bytesRead, 12345u) << c.tag;
-      EXPECT_EQ(static_cast<unsigned char>(buffer[0]), 0xAB) << c.tag;
+    const auto started = GetTickCount64();
+    {
+      filedl::ChunkReader reader(open.request, 256, 256, 30, tag);
+      std::span<const unsigned char> chunk;
+      EXPECT_FALSE(reader.Next(chunk));
+      EXPECT_TRUE(chunk.empty());
     }
-    InternetCloseHandle(open.request);
+    EXPECT_LT(GetTickCount64() - started, 10000u) << "a refusing reader is not waited for until the limit";
+    // The refusing reader read nothing: the whole body is still there.
+    char buffer[256];
+    DWORD n = 0;
+    ASSERT_TRUE(InternetReadFile(open.request, buffer, sizeof buffer, &n));
+    EXPECT_EQ(n, 100u);
   }
+  OpenRequest open("/files/tags?bytes=100");
+  filedl::ChunkReader reader(open.request, 256, 256, 30);
+  std::span<const unsigned char> chunk;
+  ASSERT_TRUE(reader.Next(chunk));
+  EXPECT_EQ(chunk.size(), 100u);
 }
 
-TEST(ReadWithTimeout, StalledReadFailsAtTheLimit) {
-  OpenRequest open("/files/stalled?bytes=1000&mode=stall&after=0&stall=30");
+// The stalls here last only a few seconds past the limit: the site logs a
+// request when it ends, and a later test counts the requests it was asked.
+TEST(ChunkReader, StalledReadFailsAtTheLimitAndNothingAfter) {
+  OpenRequest open("/files/stalled?bytes=1000&mode=stall&after=0&stall=5");
   ASSERT_NE(open.request, nullptr);
-  char buffer[16384];
-  std::int32_t n = -1;
+  filedl::ChunkReader reader(open.request, 16384, 16384, 1);
+  std::span<const unsigned char> chunk;
   const auto started = GetTickCount64();
-  EXPECT_FALSE(ReadWithTimeout(open.request, buffer, sizeof buffer, n, 1));
+  EXPECT_FALSE(reader.Next(chunk));
   const auto elapsed = GetTickCount64() - started;
-  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(chunk.empty());
   EXPECT_GE(elapsed, 950u);
-  EXPECT_LT(elapsed, 15000u);
+  EXPECT_LT(elapsed, 5000u);
+  EXPECT_FALSE(reader.Next(chunk)) << "a body that failed stays failed";
+}
+
+// The second chunk comes two seconds after the first, past its limit of
+// one: the read fails at the limit, the reader still inside it takes the
+// internet handle over, and what that read brings late is never given out.
+TEST(ChunkReader, AChunkPastItsLimitIsNeverGivenOut) {
+  OpenRequest open("/files/late?bytes=65536&mode=slow&piece=16384&delay=2");
+  ASSERT_NE(open.request, nullptr);
+  filedl::ChunkReader reader(open.request, 16384, 16384, 1);
+  std::span<const unsigned char> chunk;
+  ASSERT_TRUE(reader.Next(chunk));
+  EXPECT_EQ(chunk.size(), 16384u);
+  const auto started = GetTickCount64();
+  EXPECT_FALSE(reader.Next(chunk));
+  EXPECT_LT(GetTickCount64() - started, 1900u) << "the late chunk was waited for";
+  reader.Stop(open.internet);
+  EXPECT_FALSE(open.internet) << "a reader inside its read takes the handle over";
+  Sleep(2500);  // the late chunk has come by now
+  EXPECT_FALSE(reader.Next(chunk));
+  EXPECT_TRUE(chunk.empty());
 }
 
 std::atomic<int> g_dispatched{0};
@@ -103,7 +131,7 @@ DWORD WINAPI PostMessages(LPVOID parameter) {
   return 0;
 }
 
-TEST(ReadWithTimeout, PostedMessagesAreDispatchedAndRestartTheLimit) {
+TEST(ChunkReader, PostedMessagesAreDispatchedAndRestartTheLimit) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = CountingProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -113,7 +141,7 @@ TEST(ReadWithTimeout, PostedMessagesAreDispatchedAndRestartTheLimit) {
                                     windowClass.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
 
-  OpenRequest open("/files/pumped?bytes=1000&mode=stall&after=0&stall=30");
+  OpenRequest open("/files/pumped?bytes=1000&mode=stall&after=0&stall=8");
   ASSERT_NE(open.request, nullptr);
   // Six messages, 400 ms apart, against a limit of one second: the wait
   // outlasts them all only because each one starts the limit anew.
@@ -121,10 +149,10 @@ TEST(ReadWithTimeout, PostedMessagesAreDispatchedAndRestartTheLimit) {
   g_dispatched = 0;
   win::KernelHandle thread(CreateThread(nullptr, 0, PostMessages, &poster, 0, nullptr));
   ASSERT_TRUE(thread);
-  char buffer[16384];
-  std::int32_t n = -1;
+  filedl::ChunkReader reader(open.request, 16384, 16384, 1);
+  std::span<const unsigned char> chunk;
   const auto started = GetTickCount64();
-  EXPECT_FALSE(ReadWithTimeout(open.request, buffer, sizeof buffer, n, 1));
+  EXPECT_FALSE(reader.Next(chunk));
   const auto elapsed = GetTickCount64() - started;
   EXPECT_EQ(WaitForSingleObject(thread.get(), 10000), WAIT_OBJECT_0);
   EXPECT_EQ(g_dispatched.load(), 6);

@@ -45,7 +45,8 @@ header is honoured in both), stall
 error (404 with a body), norange (the whole body, a Range header ignored),
 slow (the whole body in pieces of "piece" bytes, "delay" seconds apart),
 silent (reads the request and answers nothing; the connection is closed
-after "silence" seconds, 60 by default).
+after "silence" seconds, 60 by default). The probe path /files/NAME takes the
+same shape from its query (bytes, mode, after, stall, silence, piece, delay).
 Answers that are no archive, as download sites give them in its place: page
 (a 200 notice page, text/html), octet-page (the same page declared
 application/octet-stream, behind a byte-order mark and blanks, its markup in
@@ -348,7 +349,9 @@ def make_handler(site, scheme):
                         "after": int(query.get("after", "0")),
                         "stall": float(query.get("stall", "600")),
                         "silence": float(query.get("silence", "60")),
-                        "range": query.get("range", "")}
+                        "range": query.get("range", ""),
+                        "piece": int(query.get("piece", "16384")),
+                        "delay": float(query.get("delay", "0.5"))}
                 return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
