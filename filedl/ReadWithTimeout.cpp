@@ -21,6 +21,7 @@
 #include <atomic>
 #include <utility>
 
+#include "win/AdoptReference.h"
 #include "win/MessagePump.h"
 #include "win/StartThread.h"
 
@@ -256,8 +257,8 @@ ComPtr<IStream> WriteReadRequest(const filedl::ReadRequest& request, std::string
 }
 
 DWORD WINAPI ReaderThread(LPVOID parameter) {
-  ComPtr<IStream> stream;
-  stream.Attach(static_cast<IStream*>(parameter));
+  // The reference the starter detached is this thread's now.
+  ComPtr<IStream> stream = win::AdoptReference(static_cast<IStream*>(parameter));
   try {
     return ReadRecordedRequest(std::move(stream));
   } catch (...) {

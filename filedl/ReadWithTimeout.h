@@ -18,9 +18,9 @@
 // limit, a cancel, a failed write) is never waited for: it takes the internet
 // handle above its request over (Stop) and closes it once its read returns;
 // the bytes that read brings go into the ring, which nobody takes chunks from
-// any more and which goes with the last of the two. Each request is sent
-// with a receive timeout of the chunk's limit (as the downloader sends its
-// requests), so such a read ends by itself.
+// any more and which goes with the last of the two. Every read of the
+// downloader's requests is bounded by their receive timeout (ArchiveRequest.h),
+// so such a read ends by itself.
 #pragma once
 
 #include <windows.h>

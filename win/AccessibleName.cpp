@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "win/AccessibleIds.h"
+#include "win/AdoptReference.h"
 
 namespace win {
 
@@ -239,11 +240,8 @@ LRESULT CALLBACK NamingProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 Microsoft::WRL::ComPtr<IAccessible> NamedStandardObject(HWND window, IAccessible* standard,
                                                         const std::wstring& name, long role) {
-  // Adopts the new object's one reference: this toolchain's ComPtr::Attach
-  // adds one of its own, which would keep every answer alive for ever.
-  ComPtr<IAccessible> named;
-  *named.GetAddressOf() = new NamedAccessible(window, standard, name, role);
-  return named;
+  // Adopts the new object's one reference (not Attach: win/AdoptReference.h).
+  return win::AdoptReference<IAccessible>(new NamedAccessible(window, standard, name, role));
 }
 
 std::optional<LRESULT> AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam,

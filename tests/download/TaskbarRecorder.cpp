@@ -10,6 +10,7 @@
 
 #include "WindowTestSupport.h"
 #include "ui/MainControls.h"
+#include "win/AdoptReference.h"
 
 namespace dltest {
 
@@ -123,8 +124,8 @@ class RecorderFactory final : public IClassFactory {
       Register();
       if (FAILED(made)) return made;
     }
-    ComPtr<ITaskbarList3> recorder;
-    recorder.Attach(new RecordingTaskbarList(log_, real));
+    const ComPtr<ITaskbarList3> recorder =
+        win::AdoptReference<ITaskbarList3>(new RecordingTaskbarList(log_, real));
     return recorder->QueryInterface(iid, out);
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }

@@ -70,6 +70,18 @@ TEST(ChunkReader, ReaderRefusesAnyOtherTag) {
   EXPECT_EQ(chunk.size(), 100u);
 }
 
+// The reader takes over the reference to its record that its starter hands
+// it, and gives it back however it ends (a refused record here): the record
+// is not kept alive by the reader.
+TEST(ChunkReader, TheReaderGivesBackItsRecord) {
+  const auto record = WriteReadRequest(filedl::ReadRequest{}, "Velo-KRX");
+  ASSERT_NE(record, nullptr);
+  record->AddRef();  // the reader's, handed over as the starter does
+  EXPECT_EQ(ReaderThread(record.Get()), READER_REFUSED);
+  record->AddRef();
+  EXPECT_EQ(record->Release(), 1u) << "the reader kept its reference";
+}
+
 // The stalls here last only a few seconds past the limit: the site logs a
 // request when it ends, and a later test counts the requests it was asked.
 TEST(ChunkReader, StalledReadFailsAtTheLimitAndNothingAfter) {
