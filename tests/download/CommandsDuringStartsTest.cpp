@@ -109,6 +109,11 @@ std::u8string DetailWithStuckTelecom(const std::u8string& id) {
 // started meanwhile fetches its page; after the run, "下载单个" on the unicom
 // line downloads its pack whole at once.
 TEST_F(StuckMirror, CostsOnlyItsOwnPacksAndTheOtherLineDownloadsAtOnce) {
+#ifndef _WIN64
+  // Three and a half minutes of answer limits, in the code both builds
+  // share: the 64-bit tree, which every machine runs, covers it.
+  GTEST_SKIP() << "run by the 64-bit build";
+#endif
   const std::vector<std::u8string> ids = {u8"9701", u8"9702", u8"9703", u8"9704", u8"9705", u8"9706"};
   std::u8string details;
   for (const auto& id : ids) details += (details.empty() ? u8"" : u8", ") + DetailWithStuckTelecom(id);
