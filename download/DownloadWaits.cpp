@@ -25,6 +25,8 @@ void AskForDrain() {
   g_drainAsked = PostMessageW(ui::MainWindowHandle(), WM_APP_RUN_WAITING_COMMANDS, 0, 0) != FALSE;
 }
 
+bool DownloadBeingStarted() { return g_starting > 0; }
+
 int WaitingRuns() {
   return static_cast<int>(
       std::count_if(g_waiting.begin(), g_waiting.end(), [](const Command& c) { return c.startsRun; }));
@@ -38,8 +40,6 @@ DownloadStarting::~DownloadStarting() {
   if (--g_starting == 0) AskForDrain();
 }
 
-bool DownloadBeingStarted() { return g_starting > 0; }
-
 RunInProgress::RunInProgress() : counted_(g_runs < MAX_RUNS) {
   if (counted_) ++g_runs;
 }
@@ -48,19 +48,16 @@ RunInProgress::~RunInProgress() {
   if (counted_) --g_runs;
 }
 
-int RunsInProgress() { return g_runs; }
-
-bool RunOrKeep(Command command) {
-  if (command.startsRun && g_runs + WaitingRuns() >= MAX_RUNS) return false;
+void RunOrKeep(Command command) {
+  if (command.startsRun && g_runs + WaitingRuns() >= MAX_RUNS) return;
   if (!DownloadBeingStarted() && g_waiting.empty()) {
     command.run();
-    return true;
+    return;
   }
   // Behind the ones that wait already: in the order given.
-  if (static_cast<int>(g_waiting.size()) >= MAX_WAITING_COMMANDS) return false;
+  if (static_cast<int>(g_waiting.size()) >= MAX_WAITING_COMMANDS) return;
   g_waiting.push_back(std::move(command));
   if (!DownloadBeingStarted()) AskForDrain();
-  return true;
 }
 
 void RunWaitingCommands() {

@@ -46,8 +46,6 @@ class DownloadStarting {
   DownloadStarting(const DownloadStarting&) = delete;
   DownloadStarting& operator=(const DownloadStarting&) = delete;
 };
-// True while a download is being started.
-bool DownloadBeingStarted();
 
 // A download-all run, for its lifetime (DownloadAll); empty, and counting
 // for nothing, when MAX_RUNS run already.
@@ -62,7 +60,6 @@ class RunInProgress {
  private:
   bool counted_;
 };
-int RunsInProgress();
 
 // What a command does, and whether it starts a run.
 struct Command {
@@ -72,8 +69,8 @@ struct Command {
 // Runs `command` now when no download is being started and none waits;
 // else keeps it for later. A command that starts a run is dropped when the
 // runs in progress and those kept come to MAX_RUNS, and any command when
-// MAX_WAITING_COMMANDS wait. True unless dropped.
-bool RunOrKeep(Command command);
+// MAX_WAITING_COMMANDS wait.
+void RunOrKeep(Command command);
 // Runs the commands kept, in order, for as long as no download is being
 // started. The main window calls it when asked (WM_APP_RUN_WAITING_COMMANDS,
 // posted when a start returns and commands wait).

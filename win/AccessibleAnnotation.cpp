@@ -12,8 +12,9 @@ using Microsoft::WRL::ComPtr;
 
 const MSAAPROPID ANNOTATED[] = {ACC_NAME_PROPERTY, ACC_ROLE_PROPERTY};
 
-// The role the control's standard object gives it; 0 when it cannot be told.
-long OwnRole(HWND control) {
+}  // namespace
+
+long StandardRole(HWND control) {
   ComPtr<IAccessible> standard;
   if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
                                        reinterpret_cast<void**>(standard.GetAddressOf()))) ||
@@ -30,8 +31,6 @@ long OwnRole(HWND control) {
   return own;
 }
 
-}  // namespace
-
 AccessibleAnnotations::AccessibleAnnotations() {
   CoCreateInstance(ACC_PROP_SERVICES_CLSID, nullptr, CLSCTX_INPROC_SERVER, ACC_PROP_SERVICES_IID,
                    reinterpret_cast<void**>(service_.GetAddressOf()));
@@ -44,7 +43,7 @@ bool AccessibleAnnotations::Annotate(HWND control, const std::wstring& name, lon
   annotated_.push_back(control);  // cleared below when refused
   bool done = SUCCEEDED(service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                                  ACC_NAME_PROPERTY, name.c_str()));
-  if (done && role != 0 && OwnRole(control) != role) {
+  if (done && role != 0 && StandardRole(control) != role) {
     VARIANT value;
     VariantInit(&value);
     V_VT(&value) = VT_I4;

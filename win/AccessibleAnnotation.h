@@ -21,6 +21,10 @@
 
 namespace win {
 
+// The role the control's standard accessible object gives it; 0 when it
+// cannot be told.
+long StandardRole(HWND control);
+
 class AccessibleAnnotations {
  public:
   // Makes the service, where the system has one.

@@ -6,13 +6,9 @@ namespace win {
 
 WorkPlaces::Place WorkPlaces::Take(const std::string& server) {
   const std::lock_guard hold(lock_);
-  if (heldInAll_ >= total_) return {};
-  int& byServer = held_[server];
-  if (byServer >= perServer_) {
-    if (byServer == 0) held_.erase(server);
-    return {};
-  }
-  ++byServer;
+  const auto held = held_.find(server);
+  if (heldInAll_ >= total_ || (held == held_.end() ? 0 : held->second) >= perServer_) return {};
+  ++held_[server];
   ++heldInAll_;
   return Place(this, server);
 }

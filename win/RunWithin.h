@@ -81,8 +81,6 @@ class WorkPlaces {
   // How many places are held: in all, and by one server.
   int Held() const;
   int HeldBy(const std::string& server) const;
-  int PerServer() const { return perServer_; }
-  int Total() const { return total_; }
 
  private:
   void GiveBack(const std::string& server) noexcept;

@@ -20,6 +20,7 @@
 #include "app/ScreenReaderNames.h"
 #include "support/AnnotationRecorder.h"
 #include "ui/MainControls.h"
+#include "win/AccessibleAnnotation.h"
 #include "win/AccessibleIds.h"
 
 namespace {
@@ -52,23 +53,6 @@ Heard Hear(HWND window) {
   if (object->get_accRole(self, &role) == S_OK && V_VT(&role) == VT_I4) heard.role = V_I4(&role);
   VariantClear(&role);
   return heard;
-}
-
-// The role the system's standard object gives a control.
-long StandardRole(HWND control) {
-  ComPtr<IAccessible> standard;
-  if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
-                                       reinterpret_cast<void**>(standard.GetAddressOf()))))
-    return 0;
-  VARIANT self{};
-  V_VT(&self) = VT_I4;
-  V_I4(&self) = CHILDID_SELF;
-  VARIANT role;
-  VariantInit(&role);
-  long found = 0;
-  if (standard->get_accRole(self, &role) == S_OK && V_VT(&role) == VT_I4) found = V_I4(&role);
-  VariantClear(&role);
-  return found;
 }
 
 HWND EditOf(HWND combo) {
@@ -115,7 +99,7 @@ void ExpectAnnotated(const std::vector<AnnotationCall>& calls, const Named& name
   std::vector<AnnotationCall> mine;
   for (const AnnotationCall& call : calls)
     if (call.control == named.control) mine.push_back(call);
-  const bool roleWrong = StandardRole(named.control) != named.role;
+  const bool roleWrong = win::StandardRole(named.control) != named.role;
   ASSERT_EQ(mine.size(), roleWrong ? 2u : 1u);
   EXPECT_EQ(mine[0].kind, AnnotationCall::SET_TEXT);
   EXPECT_TRUE(mine[0].property == win::ACC_NAME_PROPERTY);
@@ -146,7 +130,7 @@ TEST(ScreenReaderNames, MainWindowNamesItsControlsByAnnotationAndLeavesTheirObje
   for (const Named& named : controls) {
     ASSERT_NE(named.control, nullptr) << named.what;
     ExpectAnnotated(recorder.Calls(), named);
-    annotations += StandardRole(named.control) != named.role ? 2 : 1;
+    annotations += win::StandardRole(named.control) != named.role ? 2 : 1;
   }
   EXPECT_EQ(recorder.Calls().size(), annotations) << "calls for other controls, or of other kinds";
   for (const Named& named : controls)

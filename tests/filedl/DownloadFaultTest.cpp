@@ -200,38 +200,35 @@ TEST(DownloadFaults, FailureReportComesWhenTheNextDownloadMayStart) {
   EXPECT_EQ(g_runningAtLastReport.load(), 0);
 }
 
-// The range a resume asks for, answered as asked: the rest is appended and
-// the whole file goes into place.
-TEST(DownloadFaults, ResumeAnsweredWithAllTheRestCompletesTheFile) {
-  const std::string target = probe::ScratchDirectory() + "rest.rar";
-  const std::string url = probe::ArchiveUrl("/files/rest?mode=range&range=bytes+1000-4999/5000&bytes=4000");
-  const std::string partial(1000, 'x');
-  probe::WriteFileBytes(target + ".tmp", partial);
-  probe::Reset();
-  ASSERT_EQ(FileDownloader().Download(probe::Record, url, target, 0, /*resume=*/true),
-            DownloadStart::STARTED);
-  ASSERT_TRUE(probe::WaitForEnd());
-  ASSERT_TRUE(probe::WaitIdle());
-  const auto last = probe::Reports().back();
-  EXPECT_EQ(last.total, 5000);
-  EXPECT_EQ(last.percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), partial + probe::PlainFetch(url)));
-}
-
-TEST(DownloadFaults, ResumeAnsweredWithTheWholeFileStartsOver) {
-  const std::string target = probe::ScratchDirectory() + "norange.rar";
-  const std::string url = probe::ArchiveUrl("/files/norange?bytes=5000&mode=norange");
-  probe::WriteFileBytes(target + ".tmp", std::string(1000, 'x'));
-  probe::Reset();
-  ASSERT_EQ(FileDownloader().Download(probe::Record, url, target, 0, /*resume=*/true),
-            DownloadStart::STARTED);
-  ASSERT_TRUE(probe::WaitForEnd());
-  ASSERT_TRUE(probe::WaitIdle());
-  const auto last = probe::Reports().back();
-  EXPECT_EQ(last.total, 5000);
-  EXPECT_EQ(last.done, 5000);
-  EXPECT_EQ(last.percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), probe::PlainFetch(url)));
+// A resume from 1000 of a file of 5000 bytes: answered as asked (the rest
+// is appended and the whole file goes into place), or with the whole file,
+// a Range header ignored (the download starts over).
+TEST(DownloadFaults, ResumeAnsweredWithTheRestOrTheWholeFileCompletesTheFile) {
+  struct Case {
+    std::string name, url;
+    bool appended;
+  };
+  const Case cases[] = {
+      {"rest", probe::ArchiveUrl("/files/rest?mode=range&range=bytes+1000-4999/5000&bytes=4000"), true},
+      {"norange", probe::ArchiveUrl("/files/norange?bytes=5000&mode=norange"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = probe::ScratchDirectory() + c.name + ".rar";
+    const std::string partial(1000, 'x');
+    probe::WriteFileBytes(target + ".tmp", partial);
+    probe::Reset();
+    ASSERT_EQ(FileDownloader().Download(probe::Record, c.url, target, 0, /*resume=*/true),
+              DownloadStart::STARTED);
+    ASSERT_TRUE(probe::WaitForEnd());
+    ASSERT_TRUE(probe::WaitIdle());
+    const auto last = probe::Reports().back();
+    EXPECT_EQ(last.total, 5000);
+    EXPECT_EQ(last.done, 5000);
+    EXPECT_EQ(last.percent, 100);
+    EXPECT_TRUE(
+        probe::SameBytes(probe::FileBytes(target), (c.appended ? partial : "") + probe::PlainFetch(c.url)));
+  }
 }
 
 BOOL WINAPI NeverCalled(HANDLE, DWORD) { return FALSE; }
