@@ -54,8 +54,9 @@ export root prefix exe count TMPDIR_STALL
   printf "%-44s %8d\n" "  transfers (total less gaps and poll)" "$work"
   awk -v w="$work" -v c="$curl_sum" "BEGIN { printf \"queue transfers / curl transfers: %.2fx\n\", w / c }"
 
-  # A pack whose archive sends 16 KiB and then nothing for 16 s.
-  control fixture "{\"archives\": {\"5001/telecom\": {\"bytes\": 65536, \"mode\": \"stall\", \"after\": 16384, \"stall\": 16}}}"
+  # A pack whose archive sends 16 KiB and then nothing for 16 s (its rest,
+  # asked for once that transfer is cut short, is refused).
+  control fixture "{\"archives\": {\"5001/telecom\": {\"bytes\": 65536, \"mode\": \"stall\", \"after\": 16384, \"stall\": 16, \"ranged\": \"error\"}}}"
   ticks=$(getconf CLK_TCK)
   "$root/tools/wine-run.sh" "$prefix" "$exe" stall >"$TMPDIR_STALL/stall.out" 2>/dev/null &
   runner=$!

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "filedl/FileDownloader.h"
 #include "filedl/ProgressCallback.h"
 #include "win/InternetHandle.h"
 #include "win/UniqueHandle.h"
@@ -48,12 +49,13 @@ struct DownloadState {
   // The request whose body is read. It is closed with `internet`, so it has
   // no owner of its own.
   HINTERNET request = nullptr;
-  win::KernelHandle file;                  // the ".tmp" file, written at its end
-  std::wstring target;                     // the final path of the file
-  std::int64_t resumeOffset = 0;           // the bytes the ".tmp" file held already
-  std::int32_t length = -1;                // the announced body length; the transfer adds the resume offset
-  std::int32_t chunkTimeLimitSeconds = 0;  // the limit of each chunk's read
-  std::vector<unsigned char> head;         // the body's first bytes, read with the answer; written first
+  win::KernelHandle file;           // the ".tmp" file, written at its end
+  std::string url;                  // asked again for the rest of a transfer cut short
+  std::wstring target;              // the final path of the file
+  std::int64_t resumeOffset = 0;    // the bytes the ".tmp" file held already
+  std::int32_t length = -1;         // the announced body length; the transfer adds the resume offset
+  TransferLimits limits;            // each chunk's limit, how often the rest is asked for
+  std::vector<unsigned char> head;  // the body's first bytes, read with the answer; written first
   ProgressCallback callback = nullptr;
 };
 

@@ -3,19 +3,30 @@
 //
 // Download opens the temporary file (target + ".tmp"), obtains the body
 // length, starts the transfer thread and returns. It waits for the server's
-// answer at most 30 s (ANSWER_TIME_LIMIT_SECONDS): the connection and the
-// request run on a thread of their own, which the caller leaves past that
-// limit, so no server can hold the caller (the main thread) longer; the
-// caller's thread dispatches its messages meanwhile (win/RunWithin.h). Only
-// the file itself is stored: a 200 (or a resume's 206 from the offset asked
-// for) with a body, in no content coding (none is invited), and no page
-// (a text type, or markup at its start) - a site's notice never replaces an
-// archive. The finished file is flushed to the disk and goes into place by a
-// rename in its own folder, replacing an archive of the same name only
-// whole. One download runs at a time in the
-// whole process (see DownloadState.h). The object holds nothing a download
-// uses: it may be destroyed as soon as Download returns.
+// answer at most 30 s (ANSWER_TIME_LIMIT_SECONDS), dispatching the caller's
+// messages meanwhile (ArchiveAnswer.h): no server can hold the caller (the
+// main thread) longer. Only the file itself is stored (ArchiveAnswer.h says
+// what passes for it): a site's notice never replaces an archive.
+//
+// A transfer cut short (the connection closed before the announced length,
+// a read that failed or waited past its limit) keeps its ".tmp" file and
+// asks the same URL again for the rest, the way a resume asks, up to
+// TRANSFER_RESUMES times, each after a pause (RESUME_PAUSES_MS) on the
+// transfer thread. Before each new request the callback is told where the
+// transfer stands, and a 0 then cancels it. A 206 of all the rest of the
+// same file is appended, a 200 of the whole file starts the file over;
+// anything else ends the transfer as a failed one, and so does a transfer
+// still cut short after the last try. A server that says nothing within the
+// answer's limit costs a try.
+//
+// The finished file is flushed to the disk and goes into place by a rename
+// in its own folder, replacing an archive of the same name only whole. One
+// download runs at a time in the whole process, its tries included (see
+// DownloadState.h). The object holds nothing a download uses: it may be
+// destroyed as soon as Download returns.
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 #include <string>
@@ -29,12 +40,23 @@ inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
 // The longest wait for the server's answer (connecting, sending, the response
 // headers), all attempts together; never longer than a chunk's limit.
 inline constexpr std::int32_t ANSWER_TIME_LIMIT_SECONDS = 30;
+// How often a transfer cut short asks again for the rest, and the pause
+// before each of those requests.
+inline constexpr std::int32_t TRANSFER_RESUMES = 3;
+inline constexpr DWORD RESUME_PAUSES_MS[TRANSFER_RESUMES] = {1000, 2000, 4000};
 // The places for the threads that wait for archives' answers (ArchiveRequest.h):
 // a server that leaves its requests unanswered holds at most so many of them,
 // and past that its downloads fail at once, while those of other servers, and
 // the page fetches (places of their own), go on.
 inline constexpr int ARCHIVE_PLACES_PER_SERVER = 2;
 inline constexpr int ARCHIVE_PLACES = 16;
+
+// The limits of a transfer. The program keeps these; only tests pass others
+// (a stall then fails in seconds, a cut short transfer fails at once).
+struct TransferLimits {
+  std::int32_t chunkSeconds = CHUNK_TIME_LIMIT_SECONDS;  // for each chunk
+  std::int32_t resumes = TRANSFER_RESUMES;               // at most TRANSFER_RESUMES
+};
 
 // What Download answers.
 enum class DownloadStart {
@@ -51,34 +73,33 @@ class FileDownloader {
   // that directory; anything else - as it is. `attempts` (less than 1: 5) is
   // how many times the URL is opened to learn the body length. `resume`
   // continues from the length of an existing ".tmp" file.
-  // Only tests pass `chunkTimeLimitSeconds` (the program keeps the default): a stall then fails in seconds.
   // STARTED when the transfer thread was started; BUSY when another download
   // runs; FAILED when the download did not start for another reason, without
   // any report: the path asks for the URL's file name and its last segment
   // is no safe file name (nothing is opened then), the server cannot be
   // reached or gave no answer within the answer's limit (neither is asked
-  // again), the ".tmp" file cannot be opened, no length or an error status
-  // (400 and above) came back, the answer is no archive (another status, a
-  // text type, a body that begins like a page, an empty body, a content
-  // coding, a resume's 206 that is not all the rest of the file: not asked
-  // again), the length with the resume offset is beyond 2^31 - 1 bytes, or
-  // the URL's server holds all its places (ArchiveAnswerPlaces: nothing is
-  // asked then). Each request waits for its answer within the answer's
-  // limit (its receive timeout), and its body is then given the chunk's
-  // limit (ArchiveRequest.h).
-  // The transfer ends in a failure report (total 0) when the body is shorter
-  // than announced or the file cannot be put in place (it then stays as
-  // ".tmp", and an archive of the same name stays as it was); a rename that
-  // another program's hold refuses is tried again for up to 2 s.
+  // again), the ".tmp" file cannot be opened, no length came back, the
+  // answer is no archive (an error status, another status, a text type, a
+  // body that begins like a page or ends before its first byte, an empty
+  // body, a content coding, a resume's 206 that is not all the rest of the
+  // file: not asked again), the length with the resume offset is beyond
+  // 2^31 - 1 bytes, or the URL's server holds all its places
+  // (ArchiveAnswerPlaces: nothing is asked then). Each request waits for its
+  // answer within the answer's limit (its receive timeout), and its body is
+  // then given the chunk's limit (ArchiveRequest.h).
+  // The transfer ends in a failure report (total 0) when it is still cut
+  // short after its tries, when the rest is answered with anything but the
+  // rest or the whole file, or when the file cannot be put in place (it
+  // then stays as ".tmp", and an archive of the same name stays as it was);
+  // a rename that another program's hold refuses is tried again for up to
+  // 2 s.
   DownloadStart Download(ProgressCallback callback, const std::string& url, const std::string& path = "",
-                         std::int32_t attempts = 0, bool resume = false,
-                         std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
+                         std::int32_t attempts = 0, bool resume = false, TransferLimits limits = {});
   // The same with the path in UTF-16, as Windows takes it (the GBK text
   // `path` above is converted to this): for a path that holds a folder whose
   // name GBK cannot spell, such as a run directory kept wide.
   DownloadStart Download(ProgressCallback callback, const std::string& url, const std::wstring& path,
-                         std::int32_t attempts = 0, bool resume = false,
-                         std::int32_t chunkTimeLimitSeconds = CHUNK_TIME_LIMIT_SECONDS);
+                         std::int32_t attempts = 0, bool resume = false, TransferLimits limits = {});
 };
 
 // True while a download runs, from the start of Download until the download

@@ -4,6 +4,11 @@
 // each new whole percent and at the end flushes the file, closes it and
 // renames it to its target name.
 //
+// A body cut short (it ended before the announced length, a read failed or
+// passed its limit) is asked for again from where the file stopped, after a
+// pause, as FileDownloader.h says; the transfer goes on with the new answer
+// and its own reader, and the running claim stays held throughout.
+//
 // It owns the download's state (DownloadState.h) from its start until it
 // ends it, before its last report. What it still needs after that moment
 // (the target, the callback, the total) it keeps apart, because a new
@@ -12,17 +17,20 @@
 // No exception leaves the thread (a progress callback may throw, a buffer may
 // not be had): the transfer then ends as a failed one, with the state ended
 // and the failure report made if no ending was reported yet.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "filedl/ArchiveAnswer.h"
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
 #include "filedl/FileDownloader.h"
 #include "filedl/ReadWithTimeout.h"
+#include "filedl/TemporaryFile.h"
 #include "win/MessagePump.h"
 
 namespace {
@@ -52,17 +60,25 @@ bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
   }
 }
 
+// How a body's reading ended.
+enum class Ending {
+  WHOLE,      // the body ended with every announced byte
+  CUT_SHORT,  // the body ended early, or a read failed or passed its limit
+  OVER,       // the transfer ended here: a failed write, or a cancel
+};
+
 class Transfer {
  public:
   explicit Transfer(std::unique_ptr<DownloadState> download) noexcept
-      : offset_(download->resumeOffset),
-        timeLimitSeconds_(download->chunkTimeLimitSeconds),
-        total_(download->length += static_cast<std::int32_t>(download->resumeOffset)),
+      : limits_(download->limits),
         callback_(download->callback),
+        url_(std::move(download->url)),
         target_(std::move(download->target)),
         file_(download->file.get()),
         request_(download->request),
         head_(std::move(download->head)),
+        done_(download->resumeOffset),
+        total_(download->length + download->resumeOffset),
         startMs_(GetTickCount64()),
         download_(std::move(download)) {}
 
@@ -73,25 +89,15 @@ class Transfer {
   Transfer& operator=(const Transfer&) = delete;
 
   void Run() {
-    // The body's first bytes came with the answer. The first read makes up
-    // the rest of the first chunk, so every chunk ends where it would have
-    // without them: a read waits until it has all it asked for, and one that
-    // stalls loses what it had.
-    if (!head_.empty() && !Store(head_.data(), head_.size())) return;
-    const auto firstRead = static_cast<std::int32_t>(CHUNK_BYTES - head_.size() % CHUNK_BYTES);
-    reader_.emplace(request_, firstRead, CHUNK_BYTES, timeLimitSeconds_);
     for (;;) {
-      std::span<const unsigned char> chunk;
-      if (!reader_->Next(chunk)) return Fail();
-      if (chunk.empty()) {
-        // Under Wine a connection closed mid-body ends the body just like a
-        // complete one; only the count tells them apart. A short file is no
-        // archive: it stays as ".tmp" for a resume.
-        if (Done() < total_) return Fail();
-        return Complete();
+      switch (Receive()) {
+        case Ending::WHOLE:
+          return Complete();
+        case Ending::OVER:
+          return;
+        case Ending::CUT_SHORT:
+          if (!AskForTheRest()) return;
       }
-      if (!Store(chunk.data(), chunk.size())) return;
-      win::DispatchWaitingMessages();
     }
   }
 
@@ -101,41 +107,120 @@ class Transfer {
     Close();
     if (ended_) return;
     try {
-      ReportEnd(0, filedl::Percent(Done(), total_));
+      ReportEnd(0, Percent());
     } catch (...) {
     }
   }
 
  private:
-  std::int64_t Done() const { return offset_ + received_; }
+  std::int32_t Percent() const { return filedl::Percent(done_, total_); }
 
   std::int32_t Report(std::int64_t total, std::int32_t percent) const {
     const auto speed = filedl::SpeedKiBPerSecond(received_, GetTickCount64() - startMs_);
-    return callback_(static_cast<std::int32_t>(total), static_cast<std::int32_t>(Done()), percent, speed);
+    return callback_(static_cast<std::int32_t>(total), static_cast<std::int32_t>(done_), percent, speed);
+  }
+
+  // Reads the present answer's body into the file, to its end or until it
+  // is cut short.
+  Ending Receive() {
+    // The body's first bytes came with the answer; they are no report of
+    // their own, the first whole chunk is. The first read makes up the rest
+    // of that chunk, so every chunk ends where it would have without them: a
+    // read waits until it has all it asked for, and one that stalls loses
+    // what it had.
+    if (!head_.empty() && !Store(head_.data(), head_.size(), /*report=*/false)) return Ending::OVER;
+    const auto firstRead = static_cast<std::int32_t>(CHUNK_BYTES - head_.size() % CHUNK_BYTES);
+    head_.clear();
+    reader_.emplace(request_, firstRead, CHUNK_BYTES, limits_.chunkSeconds);
+    for (;;) {
+      std::span<const unsigned char> chunk;
+      if (!reader_->Next(chunk)) return Ending::CUT_SHORT;
+      // Under Wine a connection closed mid-body ends the body just like a
+      // complete one; only the count tells them apart.
+      if (chunk.empty()) return done_ < total_ ? Ending::CUT_SHORT : Ending::WHOLE;
+      if (!Store(chunk.data(), chunk.size())) return Ending::OVER;
+      win::DispatchWaitingMessages();
+    }
+  }
+
+  // After a body cut short: while tries are left, pauses, tells where the
+  // transfer stands and asks for the rest. True when the answer with the
+  // rest (or the whole file anew) is in place; false when the transfer has
+  // ended: failed (the rest answered with anything else, or no try left),
+  // or cancelled by the callback.
+  bool AskForTheRest() {
+    LetTheRequestGo();
+    const std::int32_t tries = std::clamp(limits_.resumes, 0, TRANSFER_RESUMES);
+    while (tried_ < tries) {
+      win::PauseDispatching(RESUME_PAUSES_MS[tried_++]);
+      if (Report(total_, Percent()) == 0) {
+        Cancelled();
+        return false;
+      }
+      const filedl::Asked rest{true, done_, static_cast<std::uint64_t>(total_)};
+      filedl::Asking asking = filedl::AskForTheFile(filedl::OpenInternet(), url_, 1, rest,
+                                                    filedl::LimitInMilliseconds(limits_.chunkSeconds));
+      // No answer, or one cut before its first byte: a try of its own.
+      if (asking.outcome == filedl::Asking::NO_ANSWER) continue;
+      if (asking.outcome == filedl::Asking::FILE && TakeAnswer(*asking.answer)) return true;
+      break;
+    }
+    Fail();
+    return false;
+  }
+
+  // The request of a body cut short goes, with its reader: a reader still
+  // inside a read takes the internet handle over and closes it once that
+  // read returns.
+  void LetTheRequestGo() noexcept {
+    if (reader_) reader_->Stop(download_->internet);
+    reader_.reset();
+    download_->internet.reset();
+    download_->request = request_ = nullptr;
+  }
+
+  // Goes on with the answer to a resume. A 200 is the whole file again (the
+  // range was ignored): the file starts over. False when it cannot.
+  bool TakeAnswer(filedl::Answer& answer) {
+    if (answer.status == HTTP_STATUS_OK) {
+      if (!filedl::FitsDownloadCounters(answer.length, 0) || !filedl::EmptyFile(file_)) return false;
+      done_ = 0;
+      total_ = static_cast<std::int64_t>(answer.length);
+    }
+    download_->internet = std::move(answer.internet);
+    download_->request = request_ = answer.request.release();  // closed with the internet handle
+    head_ = std::move(answer.head);
+    return true;
   }
 
   // Closed before the report, as for a completion: whoever sees the failure
   // report may start the next download at once.
   void Fail() {
     Close();
-    ReportEnd(0, filedl::Percent(Done(), total_));
+    ReportEnd(0, Percent());
   }
 
-  // Appends a piece of the body to the file and reports a new whole
-  // percent. False when the transfer ended here: the write failed, or the
-  // report cancelled it (the ".tmp" file then stays, nothing more is
-  // reported).
-  bool Store(const unsigned char* bytes, std::size_t n) {
+  // The callback answered 0: the ".tmp" file stays, nothing more is reported.
+  void Cancelled() {
+    Close();
+    ended_ = true;
+  }
+
+  // Appends a piece of the body to the file and, unless told not to,
+  // reports a new whole percent. False when the transfer ended here: the
+  // write failed, or the report cancelled it.
+  bool Store(const unsigned char* bytes, std::size_t n, bool report = true) {
     DWORD written = 0;
     if (!WriteFile(file_, bytes, static_cast<DWORD>(n), &written, nullptr) || written != n) {
       Fail();
       return false;
     }
     received_ += static_cast<std::int64_t>(n);
-    const std::int32_t percent = filedl::Percent(Done(), total_);
+    done_ += static_cast<std::int64_t>(n);
+    if (!report) return true;
+    const std::int32_t percent = Percent();
     if (filedl::TakeNewPercent(g_lastPercent, percent) && Report(total_, percent) == 0) {
-      Close();
-      ended_ = true;
+      Cancelled();
       return false;
     }
     return true;
@@ -172,18 +257,20 @@ class Transfer {
     Report(total, percent);
   }
 
-  const std::int64_t offset_;
-  const std::int32_t timeLimitSeconds_;
-  const std::int64_t total_;
+  const TransferLimits limits_;
   const ProgressCallback callback_;
+  const std::string url_;
   const std::wstring target_;
-  const HANDLE file_;        // the state's, while it lasts
-  const HINTERNET request_;  // the state's, while it lasts
-  const std::vector<unsigned char> head_;
+  const HANDLE file_;                // the state's, while it lasts
+  HINTERNET request_;                // the state's, while it lasts; the present answer's
+  std::vector<unsigned char> head_;  // the present answer's first bytes, until written
+  std::int64_t done_;                // bytes of the file in the ".tmp" file
+  std::int64_t total_;               // the whole file's length
   const std::uint64_t startMs_;
   std::unique_ptr<DownloadState> download_;    // empty once ended
-  std::optional<filedl::ChunkReader> reader_;  // from the first read on
-  std::int64_t received_ = 0;                  // bytes read by this transfer
+  std::optional<filedl::ChunkReader> reader_;  // the present answer's
+  std::int64_t received_ = 0;                  // bytes read by this transfer, for its speed
+  std::int32_t tried_ = 0;                     // requests for the rest made so far
   bool ended_ = false;                         // the ending was reported (or the callback cancelled)
 };
 

@@ -42,4 +42,15 @@ void DispatchWaitingMessages() {
   }
 }
 
+void PauseDispatching(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    // Ended by its time, or the wait failed: it must not spin then.
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT) !=
+        WAIT_OBJECT_0)
+      return;
+    DispatchWaitingMessages();
+  }
+}
+
 }  // namespace win

@@ -25,4 +25,9 @@ void DeliverMessage(const MSG& message);
 // MsgWaitForMultipleObjects at once.
 void DispatchWaitingMessages();
 
+// Waits `ms` milliseconds, dispatching the calling thread's messages through
+// the drain meanwhile (a thread's pause that must not leave its queue
+// unserved: the transfer thread before it asks again).
+void PauseDispatching(DWORD ms);
+
 }  // namespace win

@@ -93,6 +93,30 @@ TEST_F(ProgramWithSite, QuittingDuringATransferEndsWithCodeZeroAndLeavesTheTmpFi
   EXPECT_FALSE(testfiles::PathExists(DownloadsBeside(ProgramDirectory()) + L"退出时的包.rar"));
 }
 
+// Closing the window while a transfer cut short pauses before asking again
+// ends the program with code 0, and nothing more is asked: the third pause
+// (4 s) after a drop on every request. The ".tmp" file keeps what had come.
+TEST_F(ProgramWithSite, ClosingDuringAPauseBetweenTriesEndsWithCodeZeroAndAsksNothingMore) {
+  testsite::SetFixture(
+      u8R"({"pages": {"1": [["5101", "关闭于停顿"]]},
+      "archives": {"5101/telecom": {"bytes": 300000, "mode": "drop", "after": 150000}}})");
+  Program program(SiteProgram());
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到1个压缩包");
+
+  PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+  const std::string archive = "/down/5101/telecom.rar";
+  ASSERT_TRUE(PumpUntil([&] { return testsite::LogOf(archive).size() == 3; }, 30000));
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitCode(), 0u);
+  PumpUntil([] { return false; }, 5000);  // past the pause: a request that should not come would have come
+  EXPECT_EQ(testsite::LogOf(archive).size(), 3u);
+  EXPECT_EQ(testfiles::FileBytes(DownloadsBeside(ProgramDirectory()) + L"关闭于停顿.rar.tmp").size(),
+            150000u);
+}
+
 // Starts the program on a one-pack catalogue page, clicks "全部下载到目录"
 // and waits until the site saw the request at `path`; then closes the window
 // and tells how long the program took to end with code 0 (0xDEAD: not

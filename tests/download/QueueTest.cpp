@@ -11,7 +11,7 @@
 #include "WindowTestSupport.h"
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
-#include "download/SingleDownload.h"
+#include "download/DownloadCommands.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
@@ -98,8 +98,9 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
   testsite::SetFixture(
       u8R"({
       "details": {"9102": "<a href='{archive}/down/9102/unicom.rar' target='_blank'>点击联通下载</a>"},
-      "archives": {"9103/telecom": {"bytes": 65536, "mode": "drop", "after": 20000},
-                   "9104/telecom": {"bytes": 65536, "mode": "stall", "after": 16384, "stall": 1.5}}})");
+      "archives": {"9103/telecom": {"bytes": 65536, "mode": "drop", "after": 20000, "ranged": "error"},
+                   "9104/telecom": {"bytes": 65536, "mode": "stall", "after": 16384, "stall": 1.5,
+                                    "ranged": "error"}}})");
   FillRows({{"9101", "好一"}, {"9102", "没有链接"}, {"9103", "断开"}, {"9104", "停住"}, {"9105", "好二"}});
 
   std::atomic<bool> queueRuns{true};
@@ -130,8 +131,10 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
   EXPECT_EQ(Status(2), L"进度：30%");
   EXPECT_EQ(Status(3), L"进度：25%");
   EXPECT_EQ(Status(4), L"下载完成");
-  EXPECT_EQ(ArchiveRequests(), (std::vector<std::string>{ArchivePath("9101"), ArchivePath("9103"),
-                                                         ArchivePath("9104"), ArchivePath("9105")}));
+  // The two cut short are asked once more for their rest, which is refused.
+  EXPECT_EQ(ArchiveRequests(),
+            (std::vector<std::string>{ArchivePath("9101"), ArchivePath("9103"), ArchivePath("9103"),
+                                      ArchivePath("9104"), ArchivePath("9104"), ArchivePath("9105")}));
   EXPECT_EQ(Captions().back(), L"全部下载5/5");
   EXPECT_TRUE(PathExists(DownloadDirectory() + L"好一.rar"));
   EXPECT_TRUE(PathExists(DownloadDirectory() + L"好二.rar"));
@@ -140,6 +143,54 @@ TEST_F(Queue, FailingPacksDoNotHoldTheQueue) {
   EXPECT_LT(took, 15000u);
   EXPECT_GT(answers.load(), 5);
   EXPECT_LT(slowestAnswer.load(), 1000u) << "the window did not answer while the queue waited";
+}
+
+// Transfers cut short resume where they stopped. A pack dropped once halfway
+// by a server that keeps ranges completes whole, its row going on from the
+// percent it had; one dropped on every request is asked three more times and
+// given up with the percent it reached; one whose rest comes back as a page
+// leaves the archive already in place. The queue moves on after each.
+TEST_F(Queue, CutShortTransfersResumeAndThoseThatCannotAreGivenUp) {
+  testsite::SetFixture(u8R"({"archives": {"9901/telecom": {"bytes": 300000}}})");
+  const std::string whole = SiteArchive("9901", "telecom");
+  ASSERT_EQ(whole.size(), 300000u);
+  testsite::ClearLog();
+  testsite::SetFixture(
+      u8R"({"archives": {
+      "9901/telecom": {"bytes": 300000, "mode": "drop", "after": 150000, "ranged": "normal"},
+      "9902/telecom": {"bytes": 300000, "mode": "drop", "after": 150000},
+      "9903/telecom": {"bytes": 300000, "mode": "drop", "after": 150000, "ranged": "page"},
+      "9904/telecom": {"bytes": 300000}}})");
+  FillRows({{"9901", "断后续传"}, {"9902", "次次断开"}, {"9903", "续传得到网页"}, {"9904", "之后照常"}});
+  const std::string oldArchive = "an archive downloaded the day before";
+  CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
+  ASSERT_TRUE(testfiles::WriteBytes(DownloadDirectory() + L"续传得到网页.rar", oldArchive));
+  {
+    QueueWatchdog watchdog(120000);
+    DownloadAll();
+  }
+
+  EXPECT_EQ(Status(0), L"下载完成");
+  EXPECT_TRUE(FileBytes(DownloadDirectory() + L"断后续传.rar") == whole);
+  int last = -1;
+  for (const std::wstring& s : StatusesOf(0)) {
+    if (!s.starts_with(L"进度：")) continue;
+    const int percent = std::stoi(s.substr(std::wstring(L"进度：").size()));
+    EXPECT_GE(percent, last) << "the row never goes back";
+    last = percent;
+  }
+  EXPECT_EQ(Status(1), L"进度：50%");
+  EXPECT_FALSE(PathExists(DownloadDirectory() + L"次次断开.rar"));
+  EXPECT_EQ(Status(2), L"进度：50%");
+  EXPECT_EQ(FileBytes(DownloadDirectory() + L"续传得到网页.rar"), oldArchive);
+  EXPECT_EQ(Status(3), L"下载完成");
+  EXPECT_EQ(ArchiveRequests(),
+            (std::vector<std::string>{ArchivePath("9901"), ArchivePath("9901"), ArchivePath("9902"),
+                                      ArchivePath("9902"), ArchivePath("9902"), ArchivePath("9902"),
+                                      ArchivePath("9903"), ArchivePath("9903"), ArchivePath("9904")}));
+  const auto dropped = testsite::LogOf(ArchivePath("9902"));
+  ASSERT_EQ(dropped.size(), 4u);
+  for (std::size_t i = 1; i < dropped.size(); ++i) EXPECT_EQ(dropped[i].Header("Range"), "bytes=150000-");
 }
 
 // Runs once from a thread timer that the queue's wait dispatches.
@@ -193,7 +244,7 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
         controls::SetCellText(list, row, COLUMN_PACK_ID, "9304");
         controls::SetCellText(list, row, COLUMN_PACK_NAME, "慢的单个");
         SelectRow(row);
-        DownloadSelectedPack();
+        DownloadSelectedCommand();
       };
       SetTimer(nullptr, 0, 1, RunOnce);
     });
@@ -224,10 +275,11 @@ TEST_F(Queue, PacksRefusedWhileAnotherTransferRunsWaitForIt) {
 // starts when it ends, also when it ends in a failure.
 TEST_F(Queue, PackWaitingBehindASingleDownloadThatFailsStartsWhenItEnds) {
   testsite::SetFixture(
-      u8R"({"archives": {"9701/telecom": {"bytes": 65536, "mode": "stall", "after": 16384, "stall": 1.5}}})");
+      u8R"({"archives": {"9701/telecom": {"bytes": 65536, "mode": "stall", "after": 16384, "stall": 1.5,
+                                         "ranged": "error"}}})");
   FillRows({{"9702", "排在后面"}, {"9701", "单个失败"}});
   SelectRow(1);
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   ASSERT_TRUE(DownloadRunning());
   {
     QueueWatchdog watchdog;
@@ -237,8 +289,10 @@ TEST_F(Queue, PackWaitingBehindASingleDownloadThatFailsStartsWhenItEnds) {
 
   EXPECT_EQ(Status(0), L"下载完成");
   EXPECT_EQ(Status(1), L"进度：25%");
+  // Each transfer of 9701 is asked once more for its rest, which is refused.
   EXPECT_EQ(ArchiveRequests(),
-            (std::vector<std::string>{ArchivePath("9701"), ArchivePath("9702"), ArchivePath("9701")}));
+            (std::vector<std::string>{ArchivePath("9701"), ArchivePath("9701"), ArchivePath("9702"),
+                                      ArchivePath("9701"), ArchivePath("9701")}));
   EXPECT_EQ(FileBytes(DownloadDirectory() + L"排在后面.rar"), SiteArchive("9702", "telecom"));
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"单个失败.rar"));
 }

@@ -12,7 +12,7 @@
 #include "app/ControlIds.h"
 #include "download/DownloadPack.h"
 #include "download/DownloadWaits.h"
-#include "download/SingleDownload.h"
+#include "download/DownloadCommands.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
 #include "support/WaitUntil.h"
@@ -30,7 +30,7 @@ class SinglePack : public DownloadWindowTest {};
 // Chooses "下载单个" for `row` and pumps until the row reads "下载完成".
 bool DownloadRow(int row, DWORD timeoutMs = 10000) {
   SelectRow(row);
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   return windowtest::PumpUntil([row] { return Status(row) == L"下载完成"; }, timeoutMs);
 }
 
@@ -92,6 +92,21 @@ TEST_F(SinglePack, FirstDownloadMakesTheDirectoryAndFollowsTheChosenLine) {
   EXPECT_FALSE(PathExists(directory + L"风景图标7之1.rar.tmp"));
 }
 
+// A row shows the percent of each whole chunk and nothing else: the body's
+// first bytes, read with the answer, make no report of their own. After a
+// completed download a pack of one chunk or less shows no percent but the
+// completion's, and one of four chunks 25, 50 and 75 before it.
+TEST_F(SinglePack, RowsShowTheWholeChunksPercentsOnly) {
+  testsite::SetFixture(u8R"({"archives": {"7102/telecom": {"bytes": 10000}}})");
+  FillRows({{"7101", "先下完"}, {"7102", "一块以内"}, {"7103", "四块"}});
+  ASSERT_TRUE(DownloadRow(0));
+  ASSERT_TRUE(DownloadRow(1));
+  ASSERT_TRUE(DownloadRow(2));
+  EXPECT_EQ(StatusesOf(1), (std::vector<std::wstring>{L"正在下载", L"进度：100%", L"下载完成"}));
+  EXPECT_EQ(StatusesOf(2), (std::vector<std::wstring>{L"正在下载", L"进度：25%", L"进度：50%", L"进度：75%",
+                                                      L"进度：100%", L"下载完成"}));
+}
+
 // Packs that never start: no archive is written anywhere and the row keeps
 // "正在下载".
 TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
@@ -130,7 +145,7 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
     if (!c.fileInTheWay) CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
     const std::vector<std::wstring> runBefore = EntriesOf(RunDirectory() + L"\\");
     SelectRow(1);
-    DownloadSelectedPack();
+    DownloadSelectedCommand();
     EXPECT_FALSE(DownloadRunning());
     windowtest::PumpUntil([] { return false; }, 300);  // any late report would land now
 
@@ -161,15 +176,16 @@ TEST_F(SinglePack, PacksThatCannotStartKeepTheirRowAndWriteNoArchive) {
 // transfer's reports stay in its own row.
 TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
   testsite::SetFixture(
-      u8R"({"archives": {"8101/telecom": {"bytes": 100000, "mode": "stall", "after": 40000, "stall": 1.5}}})");
+      u8R"({"archives": {"8101/telecom": {"bytes": 100000, "mode": "stall", "after": 40000, "stall": 1.5,
+                                         "ranged": "error"}}})");
   FillRows({{"8101", "停住的包"}, {"8102", "被拒的包"}});
   SelectRow(0);
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   ASSERT_TRUE(DownloadRunning());
   ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0).starts_with(L"进度："); }));
 
   SelectRow(1);
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   EXPECT_EQ(g_currentRow, 1);
   ASSERT_TRUE(WaitAllTransfersEnded());
 
@@ -177,7 +193,7 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
   EXPECT_EQ(Status(0), L"进度：40%") << "the failure report of the stalled pack goes to its own row";
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"停住的包.rar"));
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"被拒的包.rar"));
-  EXPECT_EQ(testsite::LogOf("/down/").size(), 1u);
+  EXPECT_EQ(testsite::LogOf("/down/").size(), 2u) << "the stalled pack's, and its rest asked for once";
 }
 
 // A row's status read from another thread, as long as the window answers
@@ -242,7 +258,7 @@ TEST_F(SinglePack, ARowChosenDuringAnothersStartRunsOnceThatStartReturns) {
       testsite::ReleaseHeldPages();
     });
     SelectRow(0);
-    DownloadSelectedPack();
+    DownloadSelectedCommand();
     ASSERT_TRUE(windowtest::PumpUntil([&] { return chooser.Join(0); }, 45000));
     ASSERT_TRUE(windowtest::PumpUntil([] { return download::WaitingCommands() == 0; }, 5000));
     ASSERT_TRUE(WaitAllTransfersEnded());
@@ -271,7 +287,7 @@ TEST_F(SinglePack, FailureReportOfAllBytesIsNoCompletion) {
   // A folder where the archive should go: putting it in place fails.
   ASSERT_TRUE(CreateDirectoryW((DownloadDirectory() + L"放不下.rar").c_str(), nullptr));
   SelectRow(0);
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   ASSERT_TRUE(WaitAllTransfersEnded());
   const auto statuses = StatusesOf(0);
   ASSERT_FALSE(statuses.empty());

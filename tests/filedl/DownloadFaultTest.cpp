@@ -34,6 +34,8 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
       {"nolength", probe::ArchiveUrl("/files/nolength?bytes=5000&mode=nolength"), 0, 5},
       {"nolength2", probe::ArchiveUrl("/files/nolength2?bytes=5000&mode=nolength"), 2, 2},
       {"error", probe::ArchiveUrl("/files/error?bytes=5000&mode=error"), 1, 1},
+      // An error status is an answer, if one with a length: not asked again.
+      {"error-again", probe::ArchiveUrl("/files/error-again?bytes=5000&mode=error"), 0, 1},
       {"unreachable", "http://127.0.0.1:1/files/unreachable.rar", 0, 0},
       // No answer within the limit (a chunk's, shorter here than the 30 s
       // that bound the wait for the answer) ends the attempts at once.
@@ -72,7 +74,7 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
     if (c.resumeFrom) probe::WriteFileBytes(target + ".tmp", partial);
     const auto started = GetTickCount64();
     EXPECT_EQ(FileDownloader().Download(probe::Record, c.url, target, c.attempts, c.resumeFrom > 0,
-                                        c.chunkLimitSeconds),
+                                        TransferLimits{.chunkSeconds = c.chunkLimitSeconds}),
               DownloadStart::FAILED);
     EXPECT_LT(GetTickCount64() - started, 10000u);
     EXPECT_FALSE(DownloadRunning());
@@ -117,7 +119,8 @@ TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
     if (c.resumeFrom) probe::WriteFileBytes(target + ".tmp", partial);
     const std::string url = probe::ArchiveUrl("/files/" + c.name + "?bytes=" + std::to_string(c.announced) +
                                               "&mode=drop&after=3000");
-    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0),
+    // The short body is not asked for again: that would only repeat it.
+    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0, {.resumes = 0}),
               c.starts ? DownloadStart::STARTED : DownloadStart::FAILED);
     if (c.starts) {
       // The short body fails against the length that fits.
@@ -139,11 +142,13 @@ TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   const std::string full = probe::PlainFetch(probe::ArchiveUrl("/files/resume?bytes=300000"));
   ASSERT_EQ(full.size(), 300000u);
 
+  // The transfer's own tries are left out here: the caller's resume is
+  // what this shows.
   probe::Reset();
-  ASSERT_EQ(
-      FileDownloader().Download(
-          probe::Record, probe::ArchiveUrl("/files/resume?bytes=300000&mode=drop&after=100000"), target),
-      DownloadStart::STARTED);
+  ASSERT_EQ(FileDownloader().Download(probe::Record,
+                                      probe::ArchiveUrl("/files/resume?bytes=300000&mode=drop&after=100000"),
+                                      target, 0, false, {.resumes = 0}),
+            DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
   auto reports = probe::Reports();
@@ -233,10 +238,11 @@ TEST(DownloadFaults, ResumeAnsweredWithTheRestOrTheWholeFileCompletesTheFile) {
 
 BOOL WINAPI NeverCalled(HANDLE, DWORD) { return FALSE; }
 
-// A stalled chunk ends the download at its limit: ten in a row, no reader
+// A stalled chunk ends the transfer at its limit: ten in a row, no reader
 // killed (nothing in the program can end a thread by force: a thread killed
 // inside WinINet may leave its locks held), nothing left locked, and the next
-// download runs to its end.
+// download runs to its end. (Without the transfer's own tries for the rest,
+// so that each stall ends its download; TransferResumeTest has those.)
 TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) {
   EXPECT_EQ(
       testsupport::ImportPatch("kernel32.dll", "TerminateThread", reinterpret_cast<const void*>(&NeverCalled))
@@ -252,7 +258,7 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
     ASSERT_EQ(
         FileDownloader().Download(
             probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=16384&stall=60"),
-            target, 0, false, /*chunkTimeLimitSeconds=*/1),
+            target, 0, false, {.chunkSeconds = 1, .resumes = 0}),
         DownloadStart::STARTED);
     ASSERT_TRUE(probe::WaitForEnd(30000));
     const auto elapsed = GetTickCount64() - started;
@@ -276,8 +282,8 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
 }
 
 // The second chunk comes three seconds after the first, past its limit of
-// one second: the download fails at the limit, and the chunk that comes
-// later reaches neither the file nor a report.
+// one second: the transfer fails at the limit (no tries for the rest here),
+// and the chunk that comes later reaches neither the file nor a report.
 TEST(DownloadFaults, AChunkPastItsLimitEndsTheDownloadAndIsNeverWritten) {
   const std::string dir = probe::ScratchDirectory();
   const std::string url = probe::ArchiveUrl("/files/late?bytes=65536&mode=slow&piece=16384&delay=3");
@@ -285,7 +291,7 @@ TEST(DownloadFaults, AChunkPastItsLimitEndsTheDownloadAndIsNeverWritten) {
   probe::Reset();
   const auto started = GetTickCount64();
   ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "late.rar", 0, false,
-                                      /*chunkTimeLimitSeconds=*/1),
+                                      {.chunkSeconds = 1, .resumes = 0}),
             DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd(30000));
   EXPECT_LT(GetTickCount64() - started, 2900u) << "the late chunk was waited for";

@@ -65,6 +65,28 @@ TEST(FileDownloader, CompletesByteForByteWithOneReportPerNewPercent) {
   EXPECT_EQ(r.Header("Range"), "");
 }
 
+// The body's first bytes, read with the answer to tell a file from a page,
+// are no report of their own: after a completed download (its last stored
+// percent 100) a file of one chunk or less is reported only by its
+// completion, and a longer one first at its first whole chunk.
+TEST(FileDownloader, TheLookAtTheBodysStartMakesNoReportOfItsOwn) {
+  const std::string dir = probe::ScratchDirectory();
+  ASSERT_EQ(DownloadToEnd(probe::ArchiveUrl("/files/before?bytes=20000"), dir + "before.rar").back().percent,
+            100);
+  for (const int bytes : {100, 16384}) {
+    SCOPED_TRACE(bytes);
+    const auto reports =
+        DownloadToEnd(probe::ArchiveUrl("/files/small?bytes=" + std::to_string(bytes)), dir + "small.rar");
+    ASSERT_EQ(reports.size(), 1u) << "first report: done " << reports.front().done;
+    EXPECT_EQ(reports[0].total, bytes);
+    EXPECT_EQ(reports[0].percent, 100);
+  }
+  const auto reports = DownloadToEnd(probe::ArchiveUrl("/files/longer?bytes=300000"), dir + "longer.rar");
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front().done, CHUNK_BYTES);
+  EXPECT_EQ(reports.front().percent, 5);
+}
+
 TEST(FileDownloader, OnlyOneDownloadRunsAtATime) {
   const std::string dir = probe::ScratchDirectory();
   const std::string url = probe::ArchiveUrl("/files/first?bytes=200000");

@@ -22,6 +22,14 @@ std::string FileBytes(const std::wstring& path) {
   return bytes;
 }
 
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  const win::KernelHandle file(
+      win::OwnFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
 std::vector<std::wstring> EntriesOf(const std::wstring& directory) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found{};

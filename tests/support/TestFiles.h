@@ -9,6 +9,9 @@ namespace testfiles {
 bool PathExists(const std::wstring& path);
 // The whole content of a file; empty when it cannot be opened.
 std::string FileBytes(const std::wstring& path);
+// Makes the file hold `bytes` (created, or emptied first); false when it
+// cannot be written.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
 // Every entry name of a directory given with its trailing backslash (files
 // and folders, without "." and "..").
 std::vector<std::wstring> EntriesOf(const std::wstring& directory);

@@ -43,10 +43,17 @@ Archive modes: normal, drop (close after K bytes of the announced N; a Range
 header is honoured in both), stall
 (send K bytes, then nothing for a long time), nolength (no Content-Length),
 error (404 with a body), norange (the whole body, a Range header ignored),
+pause (send K bytes, then nothing for "stall" seconds, then the rest; a Range
+header is honoured),
 slow (the whole body in pieces of "piece" bytes, "delay" seconds apart),
 silent (reads the request and answers nothing; the connection is closed
 after "silence" seconds, 60 by default). The probe path /files/NAME takes the
-same shape from its query (bytes, mode, after, stall, silence, piece, delay).
+same shape from its query (bytes, mode, after, stall, silence, piece, delay,
+range, ranged).
+"ranged" gives a request that carries a Range header (a resume) another
+answer than the first request gets: a mode name, or (in a fixture) a shape
+whose entries replace the archive's, e.g. {"mode": "drop", "after": K,
+"ranged": "normal"} drops the first transfer and serves the rest when asked.
 Answers that are no archive, as download sites give them in its place: page
 (a 200 notice page, text/html), octet-page (the same page declared
 application/octet-stream, behind a byte-order mark and blanks, its markup in
@@ -352,6 +359,8 @@ def make_handler(site, scheme):
                         "range": query.get("range", ""),
                         "piece": int(query.get("piece", "16384")),
                         "delay": float(query.get("delay", "0.5"))}
+                if "ranged" in query:
+                    shape["ranged"] = query["ranged"]
                 return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
@@ -398,6 +407,9 @@ def make_handler(site, scheme):
             return self.reply(404, "no such control")
 
         def archive(self, seed, shape):
+            ranged = shape.get("ranged")
+            if ranged is not None and self.headers.get("Range"):
+                shape = {**shape, **(ranged if isinstance(ranged, dict) else {"mode": ranged})}
             total = int(shape.get("bytes", 0))
             mode = shape.get("mode", "normal")
             after = int(shape.get("after", 0))
@@ -413,7 +425,7 @@ def make_handler(site, scheme):
                 return self.compressed_archive(seed, total, mode)
             start = 0
             rng = self.headers.get("Range")
-            if rng and rng.startswith("bytes=") and mode in ("normal", "drop"):
+            if rng and rng.startswith("bytes=") and mode in ("normal", "drop", "pause"):
                 first = rng[len("bytes="):].split("-")[0]
                 if first.isdigit():
                     start = min(int(first), total)
@@ -435,11 +447,16 @@ def make_handler(site, scheme):
                 end = min(after, total)
             pos = start
             piece = int(shape.get("piece", 16384)) if mode == "slow" else SLICE
+            paused = mode != "pause"
             while pos < end:
                 if mode == "slow" and pos > start:
                     self.wfile.flush()
                     time.sleep(float(shape.get("delay", 0.5)))
-                n = min(end - pos, piece)
+                if not paused and pos >= after:
+                    self.wfile.flush()
+                    time.sleep(float(shape.get("stall", 600)))
+                    paused = True
+                n = min(end - pos, piece if paused else min(piece, max(after - pos, 1)))
                 self.wfile.write(site.body_bytes(seed, pos, pos + n))
                 pos += n
             self.wfile.flush()

@@ -1,0 +1,75 @@
+// Asking for the archive, and telling whether the answer is the file.
+//
+// A download asks when it starts, and its transfer asks again for the rest
+// when the body was cut short. Either way the connection, the request and
+// the wait for the response headers run on a thread of their own, in one of
+// the places kept for the archives' answers (ArchiveAnswerPlaces), and the
+// asker waits at most the answer's limit, dispatching its own messages
+// meanwhile (win/RunWithin.h): no server can hold the asker longer.
+//
+// Only the file itself passes: a 200, or to a resume a 206 of all the rest
+// of the file from the offset asked for; no text type, no content coding,
+// a length, and a body that does not begin like a page. Anything else is
+// the site saying something else (a notice, an error, a limit), and asking
+// again would bring the same.
+#pragma once
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/InternetHandle.h"
+
+namespace filedl {
+
+// The internet handle a download's requests hang below, opened the way the
+// system's connection settings ask for; empty when WinINet gives none.
+win::InternetHandle OpenInternet();
+
+// What is asked for: the whole file, or with a resume the bytes from
+// `offset` on. A transfer that asks for its rest knows the file's length:
+// a 206 must then be of a file of that length.
+struct Asked {
+  bool resume = false;
+  std::int64_t offset = 0;
+  std::optional<std::uint64_t> fileLength;
+};
+
+// The answer that is the file: its request and the internet handle it hangs
+// below (declared first: closed last), its status, the body length it
+// announces, and the body's first bytes, read already.
+struct Answer {
+  win::InternetHandle internet;
+  win::InternetHandle request;
+  DWORD status = 0;
+  std::uint64_t length = 0;
+  std::vector<unsigned char> head;
+};
+
+// How asking went.
+struct Asking {
+  enum Outcome {
+    FILE,          // `answer` holds the file's answer
+    NO_ANSWER,     // no answer: the server could not be reached, said nothing within the limit,
+                   // or closed before the body's first byte; or no place was free
+    NOT_THE_FILE,  // an answer, and not the file (see above), or no length after every attempt
+  };
+  Outcome outcome = NO_ANSWER;
+  std::optional<Answer> answer;
+};
+
+// Asks for `url` below `internet` (which goes with the asking) at most
+// `attempts` times, until an answer announces its length: only an answer
+// without one is asked again; a failing open or an answer that is not the
+// file ends the attempts at once. All attempts together wait at most the
+// answer's limit (never longer than `chunkLimitMs`); each request is sent
+// with the time left as its receive timeout, and the answer's body is given
+// `chunkLimitMs` (ArchiveRequest.h).
+Asking AskForTheFile(win::InternetHandle internet, const std::string& url, std::int32_t attempts,
+                     const Asked& asked, DWORD chunkLimitMs);
+
+}  // namespace filedl
