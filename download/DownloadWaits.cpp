@@ -65,7 +65,14 @@ void RunWaitingCommands() {
   while (!DownloadBeingStarted() && !g_waiting.empty()) {
     Command next = std::move(g_waiting.front());
     g_waiting.pop_front();
-    next.run();
+    try {
+      next.run();
+    } catch (...) {
+      // The window's handler ends here; the commands behind this one run
+      // from the next dispatch.
+      AskForDrain();
+      throw;
+    }
   }
 }
 

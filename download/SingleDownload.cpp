@@ -7,12 +7,6 @@
 #include "ui/ListColumns.h"
 #include "ui/MainControls.h"
 
-void DownloadSelectedPack() {
-  // The menu is offered only over a selection, which it reads before the
-  // list view sees the press.
-  DownloadChosenRow(controls::SelectedRow(ui::Controls().超级列表框1));
-}
-
 void DownloadChosenRow(int row) {
   // Until the transfer runs; from then on its binding keeps the system awake.
   const KeepAwakeWhile awake(KeepAwakeWhile::Work::START);

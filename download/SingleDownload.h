@@ -1,9 +1,8 @@
-// "下载单个": downloads the pack of the list's selected row.
+// "下载单个": downloads the pack of a list row. The menu item reaches it
+// through DownloadSelectedCommand (DownloadCommands.h), which may keep it
+// until a download's start returns (DownloadWaits.h).
 #pragma once
 
-// The handler of the popup menu item, on the main thread: the selected row.
-void DownloadSelectedPack();
-// The same for `row`, the row that was selected when the item was chosen
-// (the command may have waited, DownloadWaits.h); nothing for a row that is
-// not in the list.
+// The download of `row`, the row that was selected when the item was
+// chosen; nothing for a row that is not in the list. Main thread.
 void DownloadChosenRow(int row);

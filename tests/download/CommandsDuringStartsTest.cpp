@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "download/DownloadAll.h"
 #include "download/DownloadPack.h"
 #include "download/DownloadWaits.h"
-#include "download/SingleDownload.h"
+#include "download/DownloadCommands.h"
 #include "support/TestSite.h"
 #include "support/WaitUntil.h"
 #include "ui/ControlAccess.h"
@@ -69,7 +70,7 @@ TEST_F(CommandsDuringStarts, DownloadAllClickedDuringASingleDownloadsStartRunsOn
     {
       QueueWatchdog watchdog(120000);
       SelectRow(2);
-      DownloadSelectedPack();
+      DownloadSelectedCommand();
       startReturned = GetTickCount64();
       ASSERT_TRUE(windowtest::PumpUntil(
           [&] { return clicker.Join(0) && Status(0) == L"下载完成" && Status(1) == L"下载完成"; }, 60000));
@@ -162,10 +163,25 @@ TEST_F(StuckMirror, CostsOnlyItsOwnPacksAndTheOtherLineDownloadsAtOnce) {
   SendMessageW(c.单选框联通, BM_CLICK, 0, 0);
   SelectRow(0);
   const ULONGLONG asked = GetTickCount64();
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   ASSERT_TRUE(windowtest::PumpUntil([] { return Status(0) == L"下载完成"; }, 10000));
   EXPECT_LT(GetTickCount64() - asked, 10000u);
   EXPECT_TRUE(FileBytes(DownloadDirectory() + L"卡一.rar") == SiteArchive("9701", "unicom"));
+}
+
+// A kept command that throws ends the handler that ran it, and the commands
+// kept behind it still run, from the next dispatch.
+TEST_F(CommandsDuringStarts, AKeptCommandThatThrowsLeavesTheOthersToRun) {
+  int ran = 0;
+  {
+    const download::DownloadStarting starting;
+    download::RunOrKeep({[] { throw std::runtime_error("the command failed"); }, false});
+    download::RunOrKeep({[&ran] { ++ran; }, false});
+    download::RunOrKeep({[&ran] { ++ran; }, false});
+    EXPECT_EQ(download::WaitingCommands(), 3);
+  }
+  EXPECT_TRUE(windowtest::PumpUntil([&ran] { return ran == 2; }, 5000));
+  EXPECT_EQ(download::WaitingCommands(), 0);
 }
 
 }  // namespace

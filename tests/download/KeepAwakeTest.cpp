@@ -15,7 +15,7 @@
 #include "DownloadTestSupport.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadAll.h"
-#include "download/SingleDownload.h"
+#include "download/DownloadCommands.h"
 #include "support/ImportPatch.h"
 #include "support/TestSite.h"
 #include "ui/Globals.h"
@@ -172,7 +172,7 @@ TEST_F(KeepAwake, SingleDownloadIsAwakeUntilItsTransferEnds) {
       g_calls.clear();
     }
     SelectRow(0);
-    DownloadSelectedPack();
+    DownloadSelectedCommand();
     ASSERT_TRUE(WaitAllTransfersEnded());
     Settle();
     if (one.status)

@@ -17,7 +17,7 @@
 #include "TaskbarRecorder.h"
 #include "WindowTestSupport.h"
 #include "download/DownloadAll.h"
-#include "download/SingleDownload.h"
+#include "download/DownloadCommands.h"
 #include "support/ImportPatch.h"
 #include "support/TestSite.h"
 #include "ui/Globals.h"
@@ -231,7 +231,7 @@ TEST_F(Taskbar, SingleDownloadOutsideARunShowsItsPercent) {
   testsite::SetFixture(SLOW_ARCHIVES);
   FillRows({{"9521", "单个"}});
   SelectRow(0);
-  DownloadSelectedPack();
+  DownloadSelectedCommand();
   ASSERT_TRUE(WaitAllTransfersEnded());
   Settle();
   EXPECT_EQ(Status(0), L"下载完成");

@@ -7,6 +7,7 @@
 
 #include "DownloadProbe.h"
 #include "filedl/ReadWithTimeout.h"
+#include "support/WaitUntil.h"
 #include "win/InternetHandle.h"
 
 namespace {
@@ -96,6 +97,40 @@ TEST(ChunkReader, StalledReadFailsAtTheLimitAndNothingAfter) {
   EXPECT_GE(elapsed, 950u);
   EXPECT_LT(elapsed, 5000u);
   EXPECT_FALSE(reader.Next(chunk)) << "a body that failed stays failed";
+  // Handed over as the downloader does: the read still waits for the server.
+  reader.Stop(open.internet);
+  EXPECT_FALSE(open.internet);
+}
+
+std::atomic<ULONGLONG> g_requestClosedAt{0};
+
+void CALLBACK NoteClosing(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+  if (status == INTERNET_STATUS_HANDLE_CLOSING && context == 1) g_requestClosedAt = GetTickCount64();
+}
+
+// The handle a reader takes over while inside its read is closed by the
+// reader once that read returns (the server closes 3 s after the request),
+// and not before.
+TEST(ChunkReader, AHandedOverHandleIsClosedOnceTheReadReturns) {
+  win::InternetHandle internet(InternetOpenA("reader test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  ASSERT_TRUE(internet);
+  InternetSetStatusCallbackA(internet.get(), NoteClosing);
+  g_requestClosedAt = 0;
+  const ULONGLONG asked = GetTickCount64();
+  // Context 1: the request tells of its closing.
+  HINTERNET request = InternetOpenUrlA(
+      internet.get(), probe::ArchiveUrl("/files/handed?bytes=1000&mode=stall&after=0&stall=3").c_str(),
+      nullptr, 0, INTERNET_FLAG_RELOAD, 1);
+  ASSERT_NE(request, nullptr);
+  filedl::ChunkReader reader(request, 16384, 16384, 1);
+  std::span<const unsigned char> chunk;
+  EXPECT_FALSE(reader.Next(chunk));
+  reader.Stop(internet);
+  ASSERT_FALSE(internet) << "a reader inside its read takes the handle over";
+  EXPECT_EQ(g_requestClosedAt.load(), 0u) << "closed while its read still ran";
+  ASSERT_TRUE(testsupport::WaitUntil([] { return g_requestClosedAt.load() != 0; }, 10000))
+      << "the handle handed over was never closed";
+  EXPECT_GE(g_requestClosedAt.load() - asked, 2900u) << "closed before the read returned";
 }
 
 // The second chunk comes two seconds after the first, past its limit of
@@ -170,6 +205,8 @@ TEST(ChunkReader, PostedMessagesAreDispatchedAndRestartTheLimit) {
   EXPECT_EQ(g_dispatched.load(), 6);
   EXPECT_GE(elapsed, 2400u + 950u);
   EXPECT_LT(elapsed, 20000u);
+  reader.Stop(open.internet);  // as the downloader hands it over
+  EXPECT_FALSE(open.internet);
   DestroyWindow(window);
 }
 
