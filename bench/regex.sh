@@ -2,7 +2,7 @@
 # The pattern search of one catalogue page of 40 packs (about 30 KiB) from
 # the local site, searched and read as a collection run does, ROUNDS times
 # (default 50) in one Wine process; prints the time per page beside the
-# collection's own figure (README: about 1.8 ms a page).
+# collection's own figure (docs/design.md: about 1.8 ms a page).
 #   bench/regex.sh [BUILD_DIR]    (default build/win32, built if needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."

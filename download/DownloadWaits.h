@@ -3,19 +3,34 @@
 // Every wait of the main thread that can last more than a moment dispatches
 // its messages, so the window answers at once; the window's handlers then run
 // inside the wait, on the same stack, above the code that waits. So what a
-// handler may start there is ruled here, once:
+// handler may start there is ruled here (docs/design.md shows the same
+// table, "The rule of the waits"):
 //
-// | The wait | Whose | What may run inside it | What waits until it returns |
-// |---|---|---|---|
-// | the queue's own waits: the status poll, the pause, the gap (DelayPumping) | a download-all run | every
-// handler: the pause toggle, a collection, the line buttons, the about window, a single download, a second
-// run (at most MAX_RUNS runs at once: a run asked for past that is dropped) | nothing | | a download's start:
-// its detail page and its archive's answer (win::RunWithin, at most 30 s each) | DownloadPack, for a single
-// download or a run's pack | every handler but the two download commands ("下载单个", "全部下载到目录") |
-// those two: each is kept, in the order given (at most MAX_WAITING_COMMANDS), and run as soon as the start
-// returns, from the next dispatch of the main thread (the message loop, or the queue's wait above which the
-// start ran) | | a chunk of a transfer (the transfer thread's own wait) | the transfer thread | that thread's
-// own messages only | - |
+// clang-format off
+// | The wait               | Whose            | What may run inside it       | What waits until it returns  |
+// |------------------------|------------------|------------------------------|------------------------------|
+// | the queue's own waits: | a download-all   | every handler: the pause     | nothing                      |
+// | the status poll, the   | run              | toggle, a collection, the    |                              |
+// | pause, the gap between | (DownloadAll)    | line buttons, the about      |                              |
+// | packs (DelayPumping)   |                  | window, a single download, a |                              |
+// |                        |                  | second run (at most MAX_RUNS |                              |
+// |                        |                  | runs at once; a run asked    |                              |
+// |                        |                  | for past that is dropped)    |                              |
+// |------------------------|------------------|------------------------------|------------------------------|
+// | a download's start:    | DownloadPack,    | every handler but the two    | those two: each is kept, in  |
+// | its detail page, then  | for a single     | download commands            | the order given (at most     |
+// | its archive's answer   | download or a    | ("下载单个",                 | MAX_WAITING_COMMANDS), and   |
+// | (win::RunWithin, at    | run's pack       | "全部下载到目录")            | runs from the main thread's  |
+// | most 30 s each)        |                  |                              | next dispatch once the start |
+// |                        |                  |                              | has returned (the message    |
+// |                        |                  |                              | loop, or the queue's wait    |
+// |                        |                  |                              | the start ran in)            |
+// |------------------------|------------------|------------------------------|------------------------------|
+// | a chunk of a transfer  | the transfer     | that thread's own messages   | nothing                      |
+// |                        | thread           | only (no handler of the      |                              |
+// |                        |                  | window)                      |                              |
+// |------------------------|------------------|------------------------------|------------------------------|
+// clang-format on
 //
 // Why: a start holds what its download needs across its waits (the
 // downloader's running claim while the archive's answer is awaited), and a

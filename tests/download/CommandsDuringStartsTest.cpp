@@ -112,7 +112,7 @@ std::u8string DetailWithStuckTelecom(const std::u8string& id) {
 TEST_F(StuckMirror, CostsOnlyItsOwnPacksAndTheOtherLineDownloadsAtOnce) {
 #ifndef _WIN64
   // Three and a half minutes of answer limits, in the code both builds
-  // share: the 64-bit tree, which every machine runs, covers it.
+  // share: run once, by the 64-bit build, whose tests need no 32-bit support.
   GTEST_SKIP() << "run by the 64-bit build";
 #endif
   const std::vector<std::u8string> ids = {u8"9701", u8"9702", u8"9703", u8"9704", u8"9705", u8"9706"};
