@@ -9,13 +9,14 @@
 // sent with the time left to the answer's limit, and once the answer is in
 // LetTheBodyTakeItsTime asks for the chunk's limit, which holds where the
 // platform applies it; where it does not, each read of the body stays bounded
-// by the first value. What was measured, and what the download does in either
+// by the first value, and a body that stalls longer is cut short and resumed
+// (FileDownloader.h). What was measured, and what the download does in either
 // case: docs/design.md, "The receive timeout".
 //
 // No option bounds every wait of these steps (a connection that is never
 // accepted, a TLS handshake that is never answered), and closing a handle
 // from another thread frees none of them, so the downloader runs them on a
-// thread of its own and waits at most the answer's limit (win/RunWithin.h).
+// thread of its own and waits at most the answer's limit (ArchiveAnswer.h).
 // Past the limit the caller only leaves: the opening thread keeps the
 // internet handle and ends by itself when the server answers or closes or
 // the receive timeout passes, closing every handle it holds and starting no

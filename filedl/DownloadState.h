@@ -4,11 +4,12 @@
 // The running flag is all that is shared. Download claims it before it
 // touches anything (another download answers BUSY meanwhile) and gathers
 // what the download holds in a DownloadState, each handle with its owner.
-// When the transfer thread starts it takes the state over whole; it ends
-// the state when the transfer ends, before its last report: the ".tmp" file
-// and the internet handle (with the connection and the request below it) are
-// closed, then the flag is given back, so whoever sees that report may start
-// the next download at once. (A chunk reader still inside a read then takes
+// When the transfer thread starts it takes the state over whole (a request
+// for the rest of a body cut short replaces its internet handle and request,
+// the flag still held); it ends the state when the transfer ends, before its
+// last report: the ".tmp" file and the internet handle (with the connection
+// and the request below it) are closed, then the flag is given back, so
+// whoever sees that report may start the next download at once. (A chunk reader still inside a read then takes
 // the internet handle over and closes it once that read returns,
 // ReadWithTimeout.h.) A download that does not start ends its state
 // the same way on the caller's thread.

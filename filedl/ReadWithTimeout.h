@@ -1,12 +1,12 @@
 // The body of a WinINet request read chunk by chunk, each chunk with a time
 // limit.
 //
-// One reader thread per transfer reads the body ahead, in reads of at most
-// one chunk, into a bounded ring of chunks, while the transfer thread takes
-// the chunks in order and writes them. The transfer thread waits for a chunk
-// only while the ring holds none; it waits with MsgWaitForMultipleObjects and
-// dispatches its own thread's messages meanwhile (every wake-up for input
-// starts the limit anew). A chunk that does not arrive within the limit ends
+// One reader thread per body (each answer a transfer reads) reads it ahead,
+// in reads of at most one chunk, into a bounded ring of chunks, while the
+// transfer thread takes the chunks in order and writes them. The transfer
+// thread waits for a chunk only while the ring holds none; it waits with
+// MsgWaitForMultipleObjects and dispatches its own thread's messages
+// meanwhile (every wake-up for input starts the limit anew). A chunk that does not arrive within the limit ends
 // the body: that read and every later one count as failed.
 //
 // The reader learns what to read from a tagged record (see ReadRequest.h) in
