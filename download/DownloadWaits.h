@@ -26,9 +26,11 @@
 // |                        |                  |                              | loop, or the queue's wait    |
 // |                        |                  |                              | the start ran in)            |
 // |------------------------|------------------|------------------------------|------------------------------|
-// | a chunk of a transfer  | the transfer     | that thread's own messages   | nothing                      |
-// |                        | thread           | only (no handler of the      |                              |
-// |                        |                  | window)                      |                              |
+// | a chunk of a transfer; | the transfer     | that thread's own messages   | nothing                      |
+// | the pause before it    | thread           | only (no handler of the      |                              |
+// | asks for the rest of a |                  | window)                      |                              |
+// | body cut short, and    |                  |                              |                              |
+// | that answer            |                  |                              |                              |
 // |------------------------|------------------|------------------------------|------------------------------|
 // clang-format on
 //
