@@ -81,14 +81,27 @@ Look LookAtHeaders(HINTERNET request, DWORD status, const Asked& asked) {
   return look;
 }
 
+Validators ValidatorsOf(HINTERNET request) {
+  return {HeaderText(request, HTTP_QUERY_ETAG), HeaderText(request, HTTP_QUERY_LAST_MODIFIED)};
+}
+
+// False when both give the validator and they differ.
+bool SameWhereBothTell(const std::optional<std::string>& known, const std::optional<std::string>& answered) {
+  return !known || !answered || *known == *answered;
+}
+
 // True unless a 206's range is not all the rest of the file from the offset
-// asked for, given the `length` it announces, or is of a file of another
-// length than the one known: a short range put in place would be a file
-// with its end missing, another file's would be no file at all.
-bool CoversWhatWasAsked(const Look& look, const Asked& asked, std::uint64_t length) {
+// asked for, given the `length` it announces, or is of another file than the
+// one known (another length, another validator): a short range put in place
+// would be a file with its end missing, another file's would be no file at
+// all.
+bool CoversWhatWasAsked(const Look& look, const Asked& asked, std::uint64_t length,
+                        const Validators& answered) {
   if (!look.range) return true;
   return IsRestOfFile(*look.range, asked.offset, length) &&
-         (!asked.fileLength || look.range->completeLength == asked.fileLength);
+         (!asked.fileLength || look.range->completeLength == asked.fileLength) &&
+         SameWhereBothTell(asked.file.etag, answered.etag) &&
+         SameWhereBothTell(asked.file.lastModified, answered.lastModified);
 }
 
 // The body's first bytes, read until they tell a page from a file (at most
@@ -139,12 +152,15 @@ Asking Attempt(win::InternetHandle internet, const std::string& url, const std::
     if (!look.isFile) return Ended(Asking::NOT_THE_FILE);
     const auto length = AnnouncedLength(request.get());
     if (!length) continue;
-    if (*length == 0 || !CoversWhatWasAsked(look, asked, *length)) return Ended(Asking::NOT_THE_FILE);
+    Validators validators = ValidatorsOf(request.get());
+    if (*length == 0 || !CoversWhatWasAsked(look, asked, *length, validators))
+      return Ended(Asking::NOT_THE_FILE);
     std::vector<unsigned char> head;
     if (const auto outcome = ReadHead(request.get(), head); outcome != Asking::FILE) return Ended(outcome);
     LetTheBodyTakeItsTime(request.get(), chunkLimitMs);
     Asking found = Ended(Asking::FILE);
-    found.answer.emplace(std::move(internet), std::move(request), status, *length, std::move(head));
+    found.answer.emplace(std::move(internet), std::move(request), status, *length, std::move(head),
+                         std::move(validators));
     return found;
   }
   return Ended(Asking::NOT_THE_FILE);

@@ -30,13 +30,23 @@ namespace filedl {
 // system's connection settings ask for; empty when WinINet gives none.
 win::InternetHandle OpenInternet();
 
+// What an answer says identifies the file it is of: its ETag and its
+// Last-Modified, each missing when the server sends none.
+struct Validators {
+  std::optional<std::string> etag;
+  std::optional<std::string> lastModified;
+};
+
 // What is asked for: the whole file, or with a resume the bytes from
-// `offset` on. A transfer that asks for its rest knows the file's length:
-// a 206 must then be of a file of that length.
+// `offset` on. A transfer that asks for its rest knows the file's length and
+// what identified it: a 206 must then be of a file of that length, and a
+// validator both answers give must be the same (else the file was replaced
+// meanwhile, and the rest is of another file).
 struct Asked {
   bool resume = false;
   std::int64_t offset = 0;
   std::optional<std::uint64_t> fileLength;
+  Validators file;
 };
 
 // The answer that is the file: its request and the internet handle it hangs
@@ -48,6 +58,7 @@ struct Answer {
   DWORD status = 0;
   std::uint64_t length = 0;
   std::vector<unsigned char> head;
+  Validators validators;
 };
 
 // How asking went.

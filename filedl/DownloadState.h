@@ -9,10 +9,10 @@
 // the flag still held); it ends the state when the transfer ends, before its
 // last report: the ".tmp" file and the internet handle (with the connection
 // and the request below it) are closed, then the flag is given back, so
-// whoever sees that report may start the next download at once. (A chunk reader still inside a read then takes
-// the internet handle over and closes it once that read returns,
-// ReadWithTimeout.h.) A download that does not start ends its state
-// the same way on the caller's thread.
+// whoever sees that report may start the next download at once. (A chunk
+// reader still inside a read then takes the internet handle over and closes
+// it once that read returns, ReadWithTimeout.h.) A download that does not
+// start ends its state the same way on the caller's thread.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "filedl/ArchiveAnswer.h"
 #include "filedl/FileDownloader.h"
 #include "filedl/ProgressCallback.h"
 #include "win/InternetHandle.h"
@@ -57,6 +58,7 @@ struct DownloadState {
   std::int32_t length = -1;         // the announced body length; the transfer adds the resume offset
   TransferLimits limits;            // each chunk's limit, how often the rest is asked for
   std::vector<unsigned char> head;  // the body's first bytes, read with the answer; written first
+  filedl::Validators validators;    // what the answer said identifies the file (ETag, Last-Modified)
   ProgressCallback callback = nullptr;
 };
 

@@ -26,7 +26,7 @@ constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 // handle, the request and the length go into `download`. False when the
 // download cannot go on.
 bool ObtainBody(DownloadState& download, std::int32_t attempts, bool resume) {
-  const filedl::Asked asked{resume, download.resumeOffset, std::nullopt};
+  const filedl::Asked asked{resume, download.resumeOffset, std::nullopt, {}};
   filedl::Asking asking = filedl::AskForTheFile(std::move(download.internet), download.url, attempts, asked,
                                                 filedl::LimitInMilliseconds(download.limits.chunkSeconds));
   if (asking.outcome != filedl::Asking::FILE) return false;
@@ -43,6 +43,7 @@ bool ObtainBody(DownloadState& download, std::int32_t attempts, bool resume) {
   download.internet = std::move(answer.internet);
   download.request = answer.request.release();  // closed with the internet handle from now on
   download.head = std::move(answer.head);
+  download.validators = std::move(answer.validators);
   return true;
 }
 

@@ -9,6 +9,9 @@
 //   done    - bytes of the file present, counting a resume offset
 //   percent - done × 100 ÷ total, truncated; 100 only in the completion report
 //   speed   - KiB per second received by this transfer
+// One report per new whole percent; and when a transfer cut short is about
+// to ask for the rest of its file, one more that tells where it stands
+// (never 100), so that its caller may cancel there.
 // Returning 0 from a progress report cancels the download; the result of the
 // completion and failure reports is ignored.
 using ProgressCallback = std::int32_t (*)(std::int32_t total, std::int32_t done, std::int32_t percent,

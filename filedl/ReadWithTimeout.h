@@ -6,8 +6,9 @@
 // transfer thread takes the chunks in order and writes them. The transfer
 // thread waits for a chunk only while the ring holds none; it waits with
 // MsgWaitForMultipleObjects and dispatches its own thread's messages
-// meanwhile (every wake-up for input starts the limit anew). A chunk that does not arrive within the limit ends
-// the body: that read and every later one count as failed.
+// meanwhile (every wake-up for input starts the limit anew). A chunk that
+// does not arrive within the limit ends the body: that read and every later
+// one count as failed.
 //
 // The reader learns what to read from a tagged record (see ReadRequest.h) in
 // an in-memory stream, and refuses any record whose tag is not the expected

@@ -63,7 +63,8 @@ bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
 // How a body's reading ended.
 enum class Ending {
   WHOLE,      // the body ended with every announced byte
-  CUT_SHORT,  // the body ended early, or a read failed or passed its limit
+  CUT_SHORT,  // the body ended early, or a read failed or passed its limit before its end
+  FAILED,     // a read failed or passed its limit with every announced byte in: nothing to ask for
   OVER,       // the transfer ended here: a failed write, or a cancel
 };
 
@@ -77,6 +78,7 @@ class Transfer {
         file_(download->file.get()),
         request_(download->request),
         head_(std::move(download->head)),
+        validators_(std::move(download->validators)),
         done_(download->resumeOffset),
         total_(download->length + download->resumeOffset),
         startMs_(GetTickCount64()),
@@ -93,6 +95,8 @@ class Transfer {
       switch (Receive()) {
         case Ending::WHOLE:
           return Complete();
+        case Ending::FAILED:
+          return Fail();
         case Ending::OVER:
           return;
         case Ending::CUT_SHORT:
@@ -134,7 +138,7 @@ class Transfer {
     reader_.emplace(request_, firstRead, CHUNK_BYTES, limits_.chunkSeconds);
     for (;;) {
       std::span<const unsigned char> chunk;
-      if (!reader_->Next(chunk)) return Ending::CUT_SHORT;
+      if (!reader_->Next(chunk)) return done_ < total_ ? Ending::CUT_SHORT : Ending::FAILED;
       // Under Wine a connection closed mid-body ends the body just like a
       // complete one; only the count tells them apart.
       if (chunk.empty()) return done_ < total_ ? Ending::CUT_SHORT : Ending::WHOLE;
@@ -157,7 +161,7 @@ class Transfer {
         Cancelled();
         return false;
       }
-      const filedl::Asked rest{true, done_, static_cast<std::uint64_t>(total_)};
+      const filedl::Asked rest{true, done_, static_cast<std::uint64_t>(total_), validators_};
       filedl::Asking asking = filedl::AskForTheFile(filedl::OpenInternet(), url_, 1, rest,
                                                     filedl::LimitInMilliseconds(limits_.chunkSeconds));
       // No answer, or one cut before its first byte: a try of its own.
@@ -180,12 +184,15 @@ class Transfer {
   }
 
   // Goes on with the answer to a resume. A 200 is the whole file again (the
-  // range was ignored): the file starts over. False when it cannot.
+  // range was ignored), perhaps of another length: the file starts over,
+  // and its length and validators are the new answer's. False when it
+  // cannot.
   bool TakeAnswer(filedl::Answer& answer) {
     if (answer.status == HTTP_STATUS_OK) {
       if (!filedl::FitsDownloadCounters(answer.length, 0) || !filedl::EmptyFile(file_)) return false;
       done_ = 0;
       total_ = static_cast<std::int64_t>(answer.length);
+      validators_ = std::move(answer.validators);
     }
     download_->internet = std::move(answer.internet);
     download_->request = request_ = answer.request.release();  // closed with the internet handle
@@ -264,6 +271,7 @@ class Transfer {
   const HANDLE file_;                // the state's, while it lasts
   HINTERNET request_;                // the state's, while it lasts; the present answer's
   std::vector<unsigned char> head_;  // the present answer's first bytes, until written
+  filedl::Validators validators_;    // the file's, as its last whole-file answer gave them
   std::int64_t done_;                // bytes of the file in the ".tmp" file
   std::int64_t total_;               // the whole file's length
   const std::uint64_t startMs_;

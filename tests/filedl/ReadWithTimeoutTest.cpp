@@ -109,7 +109,7 @@ void CALLBACK NoteClosing(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DW
 }
 
 // The handle a reader takes over while inside its read is closed by the
-// reader once that read returns (the server closes 3 s after the request),
+// reader once that read returns (the server closes 6 s after the request),
 // and not before.
 TEST(ChunkReader, AHandedOverHandleIsClosedOnceTheReadReturns) {
   win::InternetHandle internet(InternetOpenA("reader test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
@@ -119,7 +119,7 @@ TEST(ChunkReader, AHandedOverHandleIsClosedOnceTheReadReturns) {
   const ULONGLONG asked = GetTickCount64();
   // Context 1: the request tells of its closing.
   HINTERNET request = InternetOpenUrlA(
-      internet.get(), probe::ArchiveUrl("/files/handed?bytes=1000&mode=stall&after=0&stall=3").c_str(),
+      internet.get(), probe::ArchiveUrl("/files/handed?bytes=1000&mode=stall&after=0&stall=6").c_str(),
       nullptr, 0, INTERNET_FLAG_RELOAD, 1);
   ASSERT_NE(request, nullptr);
   filedl::ChunkReader reader(request, 16384, 16384, 1);
@@ -130,7 +130,7 @@ TEST(ChunkReader, AHandedOverHandleIsClosedOnceTheReadReturns) {
   EXPECT_EQ(g_requestClosedAt.load(), 0u) << "closed while its read still ran";
   ASSERT_TRUE(testsupport::WaitUntil([] { return g_requestClosedAt.load() != 0; }, 10000))
       << "the handle handed over was never closed";
-  EXPECT_GE(g_requestClosedAt.load() - asked, 2900u) << "closed before the read returned";
+  EXPECT_GE(g_requestClosedAt.load() - asked, 5900u) << "closed before the read returned";
 }
 
 // The second chunk comes two seconds after the first, past its limit of

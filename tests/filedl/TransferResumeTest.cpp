@@ -4,7 +4,8 @@
 // times, after pauses of 1, 2 and 4 s. Only the whole file goes into place.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cstdlib>
 
 #include "DownloadProbe.h"
 #include "filedl/FileDownloader.h"
@@ -20,58 +21,86 @@ std::string FileUrl(const std::string& name, const std::string& query) {
   return probe::ArchiveUrl("/files/" + name + "?bytes=300000&" + query);
 }
 
-// The site's whole file for `name`, fetched apart.
-std::string WholeFile(const std::string& name) {
-  return probe::PlainFetch(probe::ArchiveUrl("/files/" + name + "?bytes=300000"));
+// The site's file for `name`, fetched apart: its first `bytes` bytes.
+std::string SiteFile(const std::string& name, std::int32_t bytes = FILE_BYTES) {
+  return probe::PlainFetch(probe::ArchiveUrl("/files/" + name + "?bytes=" + std::to_string(bytes)));
 }
 
-// The requests the download made (WholeFile's are not among them: they
-// name no mode).
-std::vector<testsite::Request> RequestsFor(const std::string& name) {
-  return testsite::LogOf("/files/" + name + "?bytes=300000&mode=");
+// The requests the download made (SiteFile's name no mode) in the order
+// they came, once the site has logged `expected` of them (it logs a request
+// when it has answered it, which may be after the download saw the end, and
+// after a later request), and any more.
+std::vector<testsite::Request> RequestsFor(const std::string& name, std::size_t expected) {
+  const auto requests = [&name] { return testsite::LogOf("/files/" + name + "?bytes=300000&mode="); };
+  testsupport::WaitUntil([&] { return requests().size() >= expected; }, 10000);
+  auto made = requests();
+  std::stable_sort(made.begin(), made.end(), [](const testsite::Request& a, const testsite::Request& b) {
+    return a.startMs < b.startMs;
+  });
+  return made;
 }
 
-// Cut short once, halfway: the rest is asked for from where the file stopped
-// and appended, or, from a server that ignores the range and sends the whole
-// file again, the file starts over. Either way one more request, after a
-// pause, and the whole file in place with one completion report.
-TEST(TransferResume, ATransferCutShortOnceCompletesWhole) {
+// The offset a request asked for its rest from; -1 without a Range.
+long long RangeStart(const testsite::Request& request) {
+  const std::string range = request.Header("Range");
+  if (!range.starts_with("bytes=") || !range.ends_with("-")) return -1;
+  return std::atoll(range.c_str() + 6);
+}
+
+// Cut short once or more: the rest is asked for from where the file stopped
+// and appended, each time after a pause, or, from a server that ignores the
+// range and sends the whole file again (of the same length, or of another),
+// the file starts over. The whole file goes into place with one completion
+// report and no failure report.
+TEST(TransferResume, ATransferCutShortCompletesWhole) {
   struct Case {
     std::string name, query;
-    bool appended;
+    TransferLimits limits;
+    std::vector<long long> rangeStarts;  // of the requests after the first: -1 for one in [147456, 150000]
+    std::int32_t fileBytes = FILE_BYTES;
   };
   const Case cases[] = {
-      {"rest", "mode=drop&after=150000&ranged=normal", true},
-      {"whole-again", "mode=drop&after=150000&ranged=norange", false},
+      {"rest", "mode=drop&after=150000&etag=one&ranged=normal", {}, {150000}},
+      {"twice", "mode=cut&after=100000", {}, {100000, 200000}},
+      {"whole-again", "mode=drop&after=150000&ranged=norange", {}, {150000}},
+      {"other-length", "mode=drop&after=150000&ranged=norange&ranged_bytes=250000", {}, {150000}, 250000},
+      // The read waits past the chunk's limit (or its receive timeout, the
+      // same 2 s): what the last read had brought is lost with it.
+      {"stalled", "mode=pause&after=150000&stall=6&ranged=normal", {.chunkSeconds = 2}, {-1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string target = probe::ScratchDirectory() + c.name + ".rar";
     testsite::ClearLog();
     probe::Reset();
-    ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl(c.name, c.query), target),
+    ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl(c.name, c.query), target, 0, false, c.limits),
               DownloadStart::STARTED);
     ASSERT_TRUE(probe::WaitForEnd(30000));
     ASSERT_TRUE(probe::WaitIdle());
     const auto reports = probe::Reports();
     ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(reports.back().total, FILE_BYTES);
-    EXPECT_EQ(reports.back().done, FILE_BYTES);
+    EXPECT_EQ(reports.back().total, c.fileBytes);
+    EXPECT_EQ(reports.back().done, c.fileBytes);
     EXPECT_EQ(reports.back().percent, 100);
     for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
-      EXPECT_EQ(reports[i].total, FILE_BYTES) << "no failure report, report " << i;
+      EXPECT_NE(reports[i].total, 0) << "a failure report, report " << i;
       EXPECT_LT(reports[i].percent, 100) << i;
-      if (c.appended && i > 0) {
-        EXPECT_GE(reports[i].done, reports[i - 1].done) << "goes on from where it was";
+    }
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), SiteFile(c.name, c.fileBytes)));
+    EXPECT_FALSE(probe::FileExists(target + ".tmp"));
+    const auto requests = RequestsFor(c.name, 1 + c.rangeStarts.size());
+    ASSERT_EQ(requests.size(), 1 + c.rangeStarts.size());
+    EXPECT_EQ(requests[0].Header("Range"), "");
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+      const long long start = RangeStart(requests[i]);
+      if (c.rangeStarts[i - 1] >= 0) {
+        EXPECT_EQ(start, c.rangeStarts[i - 1]) << i;
+        EXPECT_GE(requests[i].startMs - requests[i - 1].endMs, 900) << "asked again only after a pause";
+      } else {  // the stalled answer ends long after (the server's hold)
+        EXPECT_GE(start, 147456) << i;
+        EXPECT_LE(start, 150000) << i;
       }
     }
-    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), WholeFile(c.name)));
-    EXPECT_FALSE(probe::FileExists(target + ".tmp"));
-    const auto requests = RequestsFor(c.name);
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].Header("Range"), "");
-    EXPECT_EQ(requests[1].Header("Range"), "bytes=150000-");
-    EXPECT_GE(requests[1].startMs - requests[0].endMs, 900) << "asked again only after a pause";
   }
 }
 
@@ -92,18 +121,20 @@ TEST(TransferResume, ABodyThatPausesLongerThanTheAnswerLimitCompletesWhole) {
   const auto last = probe::Reports().back();
   EXPECT_EQ(last.total, FILE_BYTES);
   EXPECT_EQ(last.percent, 100);
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), WholeFile("paused")));
-  const auto requests = RequestsFor("paused");
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), SiteFile("paused")));
+  const auto requests = RequestsFor("paused", 1);
   ASSERT_LE(requests.size(), 2u);
   if (requests.size() == 2) {
-    EXPECT_EQ(requests[1].Header("Range"), "bytes=150000-");
+    EXPECT_GE(RangeStart(requests[1]), 147456);
+    EXPECT_LE(RangeStart(requests[1]), 150000);
   }
 }
 
 // The rest asked for and answered with something else: a 206 from another
-// place, one of a file of another length, a page, an error. The transfer
-// ends as a failed one at once (its failure report), the ".tmp" file keeps
-// what had come, and the archive already in place stays as it was.
+// place, one of a file of another length or another ETag (the file was
+// replaced meanwhile), a page, an error. The transfer ends as a failed one
+// at once (its failure report), the ".tmp" file keeps what had come, and the
+// archive already in place stays as it was.
 TEST(TransferResume, ARestAnsweredWithAnythingElseFailsAndLeavesTheOldArchive) {
   const std::string oldArchive = "an archive downloaded the day before";
   struct Case {
@@ -112,6 +143,7 @@ TEST(TransferResume, ARestAnsweredWithAnythingElseFailsAndLeavesTheOldArchive) {
   const Case cases[] = {
       {"from-the-start", "ranged=wrongrange"},
       {"another-file", "ranged=range&range=bytes+150000-449999/450000"},
+      {"replaced", "etag=one&ranged=normal&ranged_etag=two"},
       {"page", "ranged=page"},
       {"error", "ranged=error"},
   };
@@ -131,74 +163,81 @@ TEST(TransferResume, ARestAnsweredWithAnythingElseFailsAndLeavesTheOldArchive) {
     EXPECT_EQ(last.done, CUT_AT);
     EXPECT_EQ(last.percent, 50);
     EXPECT_EQ(probe::FileBytes(target), oldArchive);
-    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), WholeFile(c.name).substr(0, CUT_AT)));
-    const auto requests = RequestsFor(c.name);
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), SiteFile(c.name).substr(0, CUT_AT)));
+    const auto requests = RequestsFor(c.name, 2);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].Header("Range"), "bytes=150000-");
   }
 }
 
-// Dropped at the same place on every request: three more requests, each
-// after a longer pause, then the failure report.
-TEST(TransferResume, ATransferDroppedOnEveryRequestIsAskedThreeMoreTimesThenFails) {
-  const std::string target = probe::ScratchDirectory() + "always.rar";
-  testsite::ClearLog();
-  probe::Reset();
-  ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl("always", "mode=drop&after=150000"), target),
-            DownloadStart::STARTED);
-  ASSERT_TRUE(probe::WaitForEnd(60000));
-  ASSERT_TRUE(probe::WaitIdle());
-  const auto last = probe::Reports().back();
-  EXPECT_EQ(last.total, 0);
-  EXPECT_EQ(last.done, CUT_AT);
-  EXPECT_FALSE(probe::FileExists(target));
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), WholeFile("always").substr(0, CUT_AT)));
-  Sleep(1000);  // a request that should not come would have come by now
-  const auto requests = RequestsFor("always");
-  ASSERT_EQ(requests.size(), 4u);
-  const long long pausesMs[] = {1000, 2000, 4000};
-  for (std::size_t i = 1; i < requests.size(); ++i) {
-    EXPECT_EQ(requests[i].Header("Range"), "bytes=150000-") << i;
-    EXPECT_GE(requests[i].startMs - requests[i - 1].endMs, pausesMs[i - 1] - 100) << i;
+// Dropped at the same place on every request, or the rest never answered
+// (each try waits for it the answer's limit, here 2 s): three more requests,
+// each after a longer pause, then the failure report.
+TEST(TransferResume, ATransferNeverResumedIsAskedThreeMoreTimesThenFails) {
+  struct Case {
+    std::string name, query;
+    TransferLimits limits;
+  };
+  const Case cases[] = {
+      {"always", "mode=drop&after=150000", {}},
+      {"silent-rest", "mode=drop&after=150000&ranged=silent&ranged_silence=4", {.chunkSeconds = 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = probe::ScratchDirectory() + c.name + ".rar";
+    testsite::ClearLog();
+    probe::Reset();
+    ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl(c.name, c.query), target, 0, false, c.limits),
+              DownloadStart::STARTED);
+    ASSERT_TRUE(probe::WaitForEnd(60000));
+    ASSERT_TRUE(probe::WaitIdle());
+    const auto last = probe::Reports().back();
+    EXPECT_EQ(last.total, 0);
+    EXPECT_EQ(last.done, CUT_AT);
+    EXPECT_FALSE(probe::FileExists(target));
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), SiteFile(c.name).substr(0, CUT_AT)));
+    Sleep(1000);  // a request that should not come would have come by now
+    const auto requests = RequestsFor(c.name, 4);
+    ASSERT_EQ(requests.size(), 4u);
+    const long long pausesMs[] = {1000, 2000, 4000};
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+      EXPECT_EQ(requests[i].Header("Range"), "bytes=150000-") << i;
+      EXPECT_GE(requests[i].startMs - requests[i - 1].endMs, pausesMs[i - 1] - 100) << i;
+    }
   }
 }
 
-std::atomic<bool> g_cancel{false};
-
-std::int32_t CancelWhenAsked(std::int32_t total, std::int32_t done, std::int32_t percent,
-                             std::int32_t speed) {
+// Cancels at the report made before the transfer asks again: the first one
+// whose bytes are those of the report before it (a chunk always brings
+// some).
+std::int32_t CancelBeforeAskingAgain(std::int32_t total, std::int32_t done, std::int32_t percent,
+                                     std::int32_t speed) {
+  const auto before = probe::Reports();
   probe::Record(total, done, percent, speed);
-  return g_cancel ? 0 : 1;
+  return !before.empty() && before.back().done == done ? 0 : 1;
 }
 
 // Before it asks again the transfer tells where it stands, and a 0 from the
 // callback then cancels it: nothing more is asked or reported, and the
-// ".tmp" file keeps what had come. The server sends a part, holds 3 s, then
-// closes; the cancel is decided meanwhile.
+// ".tmp" file keeps what had come. (The server sends a part, holds 3 s, then
+// closes.)
 TEST(TransferResume, ACancelDuringAPauseAsksNothingMore) {
   const std::string target = probe::ScratchDirectory() + "cancelled.rar";
   testsite::ClearLog();
   probe::Reset();
-  g_cancel = false;
-  ASSERT_EQ(FileDownloader().Download(CancelWhenAsked,
+  ASSERT_EQ(FileDownloader().Download(CancelBeforeAskingAgain,
                                       FileUrl("cancelled", "mode=stall&after=150000&stall=3"), target),
             DownloadStart::STARTED);
-  ASSERT_TRUE(testsupport::WaitUntil(
-      [] {
-        const auto reports = probe::Reports();
-        return !reports.empty() && reports.back().done == CUT_AT;
-      },
-      20000));
-  g_cancel = true;
-  ASSERT_TRUE(probe::WaitIdle(20000));
+  ASSERT_TRUE(testsupport::WaitUntil([] { return !DownloadRunning(); }, 20000));
   Sleep(2000);  // the first pause has long passed
   const auto reports = probe::Reports();
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(reports.back().total, FILE_BYTES) << "the cancelled report, no failure report after it";
   EXPECT_EQ(reports.back().done, CUT_AT);
-  EXPECT_EQ(RequestsFor("cancelled").size(), 1u);
+  EXPECT_EQ(reports[reports.size() - 2].done, CUT_AT) << "the last chunk's report";
+  EXPECT_EQ(RequestsFor("cancelled", 1).size(), 1u);
   EXPECT_FALSE(probe::FileExists(target));
-  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), WholeFile("cancelled").substr(0, CUT_AT)));
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target + ".tmp"), SiteFile("cancelled").substr(0, CUT_AT)));
 }
 
 }  // namespace

@@ -44,12 +44,14 @@ header is honoured in both), stall
 (send K bytes, then nothing for a long time), nolength (no Content-Length),
 error (404 with a body), norange (the whole body, a Range header ignored),
 pause (send K bytes, then nothing for "stall" seconds, then the rest; a Range
-header is honoured),
+header is honoured, and one from K on is not paused), cut (close after K
+bytes of each answer, from where its Range begins),
 slow (the whole body in pieces of "piece" bytes, "delay" seconds apart),
 silent (reads the request and answers nothing; the connection is closed
 after "silence" seconds, 60 by default). The probe path /files/NAME takes the
 same shape from its query (bytes, mode, after, stall, silence, piece, delay,
-range, ranged).
+range, ranged, ranged_KEY for the ranged shape's other entries, etag).
+"etag" gives the archive's answers that ETag.
 "ranged" gives a request that carries a Range header (a resume) another
 answer than the first request gets: a mode name, or (in a fixture) a shape
 whose entries replace the archive's, e.g. {"mode": "drop", "after": K,
@@ -360,7 +362,12 @@ def make_handler(site, scheme):
                         "piece": int(query.get("piece", "16384")),
                         "delay": float(query.get("delay", "0.5"))}
                 if "ranged" in query:
-                    shape["ranged"] = query["ranged"]
+                    # ranged=MODE, and ranged_KEY=VALUE for the rest of its shape
+                    shape["ranged"] = {"mode": query["ranged"]}
+                    shape["ranged"].update((k[len("ranged_"):], v) for k, v in query.items()
+                                           if k.startswith("ranged_"))
+                if "etag" in query:
+                    shape["etag"] = query["etag"]
                 return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
@@ -425,13 +432,15 @@ def make_handler(site, scheme):
                 return self.compressed_archive(seed, total, mode)
             start = 0
             rng = self.headers.get("Range")
-            if rng and rng.startswith("bytes=") and mode in ("normal", "drop", "pause"):
+            if rng and rng.startswith("bytes=") and mode in ("normal", "drop", "pause", "cut"):
                 first = rng[len("bytes="):].split("-")[0]
                 if first.isdigit():
                     start = min(int(first), total)
             status = 206 if start or (rng and mode == "wrongrange") else 200
             self.send_response(status)
             self.send_header("Content-Type", "application/x-rar-compressed")
+            if "etag" in shape:
+                self.send_header("ETag", f'"{shape["etag"]}"')
             if mode == "nolength":
                 self.send_header("Connection", "close")
                 self.close_connection = True
@@ -445,9 +454,11 @@ def make_handler(site, scheme):
             end = total
             if mode in ("drop", "stall"):
                 end = min(after, total)
+            elif mode == "cut":
+                end = min(start + after, total)
             pos = start
             piece = int(shape.get("piece", 16384)) if mode == "slow" else SLICE
-            paused = mode != "pause"
+            paused = mode != "pause" or start >= after
             while pos < end:
                 if mode == "slow" and pos > start:
                     self.wfile.flush()
@@ -460,7 +471,7 @@ def make_handler(site, scheme):
                 self.wfile.write(site.body_bytes(seed, pos, pos + n))
                 pos += n
             self.wfile.flush()
-            if mode == "drop":
+            if mode == "drop" or (mode == "cut" and end < total):
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
             elif mode == "stall":
