@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM [ARGS...]
 # wine-run.sh PREFIX --prepare
+# wine-run.sh PREFIX --ready
 # Runs a Windows program under Wine in a private prefix (made on first use),
 # with the Chinese ANSI code page, and returns the program's exit code.
-# Without a display, the program gets one from Xvfb.
+# Without a display, the program gets one from Xvfb. --prepare makes the
+# prefix and keeps its wineserver running for the programs that follow;
+# --ready only makes it, or brings it up to date after an upgrade of Wine.
 #
 # TUVALEN_WINE_LANG chooses the locale and with it the system's ANSI code
 # page: zh_CN.UTF-8 (the default) gives 936, en_US.UTF-8 gives 1252.
@@ -15,7 +18,7 @@
 set -u
 prefix=${1:-}
 if [ -z "$prefix" ] || [ "$prefix" = / ]; then
-  echo "usage: wine-run.sh PREFIX PROGRAM [ARGS...] | wine-run.sh PREFIX --prepare" >&2
+  echo "usage: wine-run.sh PREFIX PROGRAM [ARGS...] | wine-run.sh PREFIX --prepare | --ready" >&2
   exit 2
 fi
 shift
@@ -64,13 +67,34 @@ create_prefix() {
   return 1
 }
 
-if [ ! -f "$prefix/.tuvalen-ready" ]; then
+# Whether Wine would bring the prefix up to date before the next program
+# starts: it notes the time of the wine.inf it last did so with.
+stale_prefix() {
+  local inf=/usr/share/wine/wine.inf stamp
+  stamp=$(tr -d '\r\n' 2>/dev/null <"$prefix/.update-timestamp")
+  [ -f "$inf" ] && [ "$stamp" != disable ] && [ "$stamp" != "$(stat -c %Y "$inf")" ]
+}
+
+# Brings the prefix up to date after an upgrade of Wine, and ends its
+# wineserver, which writes the registry out, so that a copy has it all.
+update_prefix() {
+  "$loader" wineboot -u </dev/null >/dev/null 2>&1
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  link_wine_fonts
+}
+
+if [ ! -f "$prefix/.tuvalen-ready" ] || { [ "${1:-}" = --ready ] && stale_prefix; }; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    [ -f "$prefix/.tuvalen-ready" ] || create_prefix
+    [ -f "$prefix/.tuvalen-ready" ] || create_prefix || exit 1
+    if [ "${1:-}" = --ready ] && stale_prefix; then update_prefix; fi
   ) 9>"$prefix.lock" || exit 1
 fi
+
+# --ready: the prefix exists and is up to date, to be copied (wine-test.sh).
+[ "${1:-}" = "--ready" ] && exit 0
 
 if [ "${1:-}" = "--prepare" ]; then
   link_wine_fonts  # also in a prefix made before they were
