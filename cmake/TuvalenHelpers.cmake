@@ -27,21 +27,19 @@ function(tuvalen_test name)
   if(T_CP1252 AND WIN32)
     list(APPEND T_LIBS tuvalen_ansi_code_page_guard)
   endif()
+  # One source per program (a unity build): GoogleTest's and the system
+  # headers' templates and inline code are compiled and optimised once per
+  # program instead of once per file, which took most of a test file's compile
+  # time. GoogleTest runs the suites in the order their files registered them
+  # when they were apart: the order of the files on ELF, the reverse on
+  # mingw-w64, whose start-up runs the files' initialisers from the last.
   if(WIN32)
-    # One source per program (a unity build): GoogleTest's and the Windows
-    # headers' templates and inline code are compiled and optimised once per
-    # program instead of once per file, which took most of a test file's
-    # compile time. The files go in in reverse: the order in which the
-    # mingw-w64 start-up ran their registrations when they were apart, so
-    # GoogleTest runs the suites in the order it did.
     list(REVERSE T_SOURCES)
   endif()
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TUVALEN_ROOT} ${TUVALEN_ROOT}/tests)
-  if(WIN32)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  endif()
   # Wine sees the root of the file system as drive Z:.
   set(reports ${CMAKE_BINARY_DIR}/gtest-reports)
   if(WIN32)
