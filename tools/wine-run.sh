@@ -10,6 +10,8 @@
 #
 # TUVALEN_WINE_LANG chooses the locale and with it the system's ANSI code
 # page: zh_CN.UTF-8 (the default) gives 936, en_US.UTF-8 gives 1252.
+# TUVALEN_WINEDEBUG chooses what Wine reports of itself (WINEDEBUG): nothing
+# by default.
 #
 # WINEARCH chooses the prefix and the loader: win32 (the default) for 32-bit
 # programs, win64 for 64-bit ones. The loader is called directly: Debian's
@@ -31,7 +33,16 @@ case $arch in
     exit 2
     ;;
 esac
-export WINEPREFIX=$prefix WINEARCH=$arch WINELOADER=$loader WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=$arch WINELOADER=$loader WINEDEBUG=${TUVALEN_WINEDEBUG:--all}
+# Every Wine process runs without address randomisation (inherited by the
+# processes Wine starts itself). Linux puts a process's heap anywhere up to
+# 1 GiB past the loader, and now and then just below the addresses Wine
+# takes for itself at start-up (the shared user data at 0x7ffe0000): that
+# process does not start ("failed to map the shared user data"), and when it
+# is explorer.exe, no window of the program can be made. Debian's Wine has no
+# preloader to take them first. Without randomisation the heap always starts
+# right after the loader, far below them.
+wine=(setarch "$(uname -m)" -R "$loader")
 locale=${TUVALEN_WINE_LANG:-zh_CN.UTF-8}
 export LANG=$locale LC_ALL=$locale
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -55,7 +66,7 @@ create_prefix() {
   local log=$prefix.log
   wineserver -k 2>/dev/null  # of an attempt that was cut short
   rm -rf "$prefix"
-  if "$loader" wineboot -i >"$log" 2>&1 && wineserver -w && grep -q "^#arch=$arch" "$prefix/system.reg" 2>/dev/null; then
+  if "${wine[@]}" wineboot -i >"$log" 2>&1 && wineserver -w && grep -q "^#arch=$arch" "$prefix/system.reg" 2>/dev/null; then
     link_wine_fonts
     touch "$prefix/.tuvalen-ready"
     return 0
@@ -78,7 +89,7 @@ stale_prefix() {
 # Brings the prefix up to date after an upgrade of Wine, and ends its
 # wineserver, which writes the registry out, so that a copy has it all.
 update_prefix() {
-  "$loader" wineboot -u </dev/null >/dev/null 2>&1
+  "${wine[@]}" wineboot -u </dev/null >/dev/null 2>&1
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
   link_wine_fonts
@@ -102,11 +113,11 @@ if [ "${1:-}" = "--prepare" ]; then
   # helper processes are started here with no terminal or pipe to inherit, or
   # they would hold a test runner's output pipe open.
   wineserver -p </dev/null >/dev/null 2>&1
-  "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  "${wine[@]}" cmd.exe /c exit </dev/null >/dev/null 2>&1
   exit 0
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$prefix" "$@"
 fi
-exec "$loader" "$@"
+exec "${wine[@]}" "$@"

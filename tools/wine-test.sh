@@ -23,8 +23,11 @@
 # rewrites its modules in a prefix only when it updates one after an upgrade
 # of Wine; the template is brought up to date before it is copied (wine-run.sh
 # --ready), so no copy ever does.
+# Wine's own errors come out with the program's (TUVALEN_WINEDEBUG=err+all,
+# fixme-all unless it is set): CTest shows them when a program fails.
 # WINEARCH and TUVALEN_WINE_LANG as for wine-run.sh.
 set -u
+export TUVALEN_WINEDEBUG=${TUVALEN_WINEDEBUG:-err+all,fixme-all}
 here=$(cd "$(dirname "$0")" && pwd)
 screen=1280x1024
 settings=''
