@@ -1,8 +1,16 @@
 # tuvalen_test(NAME [SITE] SOURCES... LIBS ... [LABELS ...] [WRAP COMMAND...]
+#              [PARTS PART FILTER...] [COST SECONDS]
 #              [CP1252 [CP1252_FILTER PATTERN] [CP1252_WRAP COMMAND...]] [DPIS DPI...]):
-# one test program, run once by CTest (under Wine in the Windows tree), so
-# start-up is paid per program, not per case. WRAP: a command the run goes
-# through (around the test site too).
+# one test program, run by CTest (under Wine in the Windows trees, each run in
+# a prefix and on a screen of its own: tools/wine-test.sh), so start-up is
+# paid per program, not per case. WRAP: a command the run goes through (around
+# the test site too).
+# PARTS: the cases a GoogleTest FILTER selects run apart as NAME_PART, in a
+# process (with a site, prefix and screen) of their own, beside the rest, so
+# that programs that wait out real time limits wait side by side; NAME runs
+# every case no part names, new ones included.
+# COST: about how many seconds each of its runs takes, so that CTest starts
+# the long ones first, also without the timings of an earlier run.
 # CP1252 (Windows trees): the program runs a second time as NAME_cp1252 under
 # the system ANSI code page 1252 (Wine with en_US.UTF-8), optionally only the
 # cases of a GoogleTest filter and inside a wrapping command. It carries a
@@ -12,12 +20,24 @@
 # (tools/with-dpi.sh), instead of once at the tree's own 96 DPI.
 # Every run writes GoogleTest's XML report to gtest-reports/<CTest name>.xml in
 # the tree, from which ./test.sh names the cases that failed.
+# ${NAME}_TESTS (in the caller's scope): the names of the CTest entries made.
 function(tuvalen_test name)
-  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER" "SOURCES;LIBS;LABELS;WRAP;CP1252_WRAP;DPIS" ${ARGN})
+  cmake_parse_arguments(T "SITE;CP1252" "CP1252_FILTER;COST" "SOURCES;LIBS;LABELS;WRAP;CP1252_WRAP;DPIS;PARTS"
+                        ${ARGN})
   if(T_CP1252 AND WIN32)
-    list(APPEND T_SOURCES ${TUVALEN_ROOT}/tests/support/AnsiCodePageGuard.cpp)
+    list(APPEND T_LIBS tuvalen_ansi_code_page_guard)
+  endif()
+  # One source per program (a unity build): GoogleTest's and the system
+  # headers' templates and inline code are compiled and optimised once per
+  # program instead of once per file, which took most of a test file's compile
+  # time. GoogleTest runs the suites in the order their files registered them
+  # when they were apart: the order of the files on ELF, the reverse on
+  # mingw-w64, whose start-up runs the files' initialisers from the last.
+  if(WIN32)
+    list(REVERSE T_SOURCES)
   endif()
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TUVALEN_ROOT} ${TUVALEN_ROOT}/tests)
   # Wine sees the root of the file system as drive Z:.
@@ -25,6 +45,7 @@ function(tuvalen_test name)
   if(WIN32)
     set(reports Z:${reports})
   endif()
+  set(tests)
   if(T_DPIS AND WIN32)
     foreach(dpi IN LISTS T_DPIS)
       add_test(NAME ${name}_${dpi}
@@ -32,24 +53,34 @@ function(tuvalen_test name)
                        ${CMAKE_BINARY_DIR}/wineprefix $<TARGET_FILE:${name}> --gtest_brief=1
                        --gtest_output=xml:${reports}/${name}_${dpi}.xml)
       set_tests_properties(${name}_${dpi} PROPERTIES TIMEOUT 600 LABELS "dpi;${T_LABELS}")
+      list(APPEND tests ${name}_${dpi})
     endforeach()
+    set(${name}_TESTS ${tests} PARENT_SCOPE)
     return()
   endif()
   set(site)
   if(T_SITE)
     # The program talks to its own test site, started around it.
     set(site ${TUVALEN_ROOT}/tools/with-site.sh)
-    add_test(NAME ${name} COMMAND ${T_WRAP} ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1
-                                  --gtest_output=xml:${reports}/${name}.xml)
-  elseif(T_WRAP)
-    add_test(NAME ${name} COMMAND ${T_WRAP} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1
-                                  --gtest_output=xml:${reports}/${name}.xml)
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}.xml)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set(run ${T_WRAP} ${site} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+  set(rest)
+  while(T_PARTS)
+    list(POP_FRONT T_PARTS part filter)
+    add_test(NAME ${name}_${part} COMMAND ${run} --gtest_filter=${filter}
+                                          --gtest_output=xml:${reports}/${name}_${part}.xml)
+    list(APPEND tests ${name}_${part})
+    string(APPEND rest ":${filter}")
+  endwhile()
+  if(rest)
+    string(SUBSTRING "${rest}" 1 -1 rest)
+    set(rest --gtest_filter=-${rest})
+  endif()
+  add_test(NAME ${name} COMMAND ${run} ${rest} --gtest_output=xml:${reports}/${name}.xml)
+  list(APPEND tests ${name})
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 600)
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
   if(T_CP1252 AND WIN32)
     set(filter)
@@ -61,7 +92,12 @@ function(tuvalen_test name)
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter}
                      --gtest_output=xml:${reports}/${name}_cp1252.xml)
     set_tests_properties(${name}_cp1252 PROPERTIES TIMEOUT 600 LABELS "cp1252;${T_LABELS}")
+    list(APPEND tests ${name}_cp1252)
   endif()
+  if(T_COST)
+    set_tests_properties(${tests} PROPERTIES COST ${T_COST})
+  endif()
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # tuvalen_embed(TARGET_VAR SYMBOL FILE [DEPENDS target]): turns a file into a

@@ -4,21 +4,11 @@
 # (plain computation under ASan/UBSan), native-i386 (the same plain
 # computation built for 32-bit x86 Linux, under UBSan; run by qemu-i386 where
 # the machine executes no 32-bit code) and fuzz (libFuzzer targets with
-# clang). Extra arguments go to every configure step.
+# clang), one after the other (tools/build-tree.sh). Extra arguments go to
+# every configure step.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")"
 
-cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake "$@" >/dev/null
-cmake --build build/win32
-cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "$@" >/dev/null
-cmake --build build/win64
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
-cmake --build build/native
-cmake -S . -B build/native-i386 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake "$@" >/dev/null
-cmake --build build/native-i386
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTUVALEN_FUZZ=ON "$@" >/dev/null
-cmake --build build/fuzz
+for tree in win32 win64 native native-i386 fuzz; do
+  ./build-tree.sh "$tree" "$@"
+done

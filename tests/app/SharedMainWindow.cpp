@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <gtest/gtest.h>
+
 #include "app/MainWindow.h"
 #include "ui/MainControls.h"
 
@@ -15,7 +17,9 @@ void ShowSharedMainWindow() {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
   static MainWindow window;
-  window.Create(SW_SHOW);
+  const bool created = window.Create(SW_SHOW);
+  const DWORD error = GetLastError();
+  ASSERT_TRUE(created && ui::MainWindowHandle()) << "the main window could not be made: error " << error;
 }
 
 }  // namespace windowtest

@@ -22,6 +22,7 @@ constexpr UINT_PTR RECORDER_ID = 0x7E57;
 
 std::vector<StatusWrite> g_writes;
 std::function<void(const StatusWrite&)> g_hook;
+ULONGLONG g_resumedAt = 0;
 
 void Record(int row, const wchar_t* text) {
   g_writes.push_back({row, text ? text : L"", GetTickCount64()});
@@ -45,6 +46,13 @@ LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     Record(-1, reinterpret_cast<const wchar_t*>(lParam));
   }
   return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Presses "继续下载" once, from a thread timer the queue's wait dispatches.
+void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_resumedAt = GetTickCount64();
+  SendMessageW(ui::Controls().按钮5, BM_CLICK, 0, 0);
 }
 
 // The folder named by TUVALEN_ARCHIVE_COPY (a Windows path), or "".
@@ -86,6 +94,7 @@ void DownloadWindowTest::SetUp() {
   if (g_paused) SendMessageW(c.按钮5, BM_CLICK, 0, 0);
   g_writes.clear();
   g_hook = nullptr;
+  g_resumedAt = 0;
 }
 
 void DownloadWindowTest::TearDown() {
@@ -129,6 +138,10 @@ ULONGLONG TickOf(int row, const std::wstring& text, std::size_t from) {
 }
 
 void OnWrite(std::function<void(const StatusWrite&)> hook) { g_hook = std::move(hook); }
+
+void ResumeAfter(UINT delayMs) { SetTimer(nullptr, 0, delayMs, ResumeOnce); }
+
+ULONGLONG ResumedAt() { return g_resumedAt; }
 
 bool WaitAllTransfersEnded(DWORD timeoutMs) {
   return windowtest::PumpUntil([] { return !DownloadRunning() && AllPackTransfersEnded(); }, timeoutMs);

@@ -51,6 +51,11 @@ ULONGLONG TickOf(int row, const std::wstring& text, std::size_t from = 0);
 // Called on the main thread after each recorded write.
 void OnWrite(std::function<void(const StatusWrite&)> hook);
 
+// Presses "继续下载" once, `delayMs` from now, on the main thread; the tick
+// it did so at is ResumedAt(), 0 until then (each test starts with 0).
+void ResumeAfter(UINT delayMs);
+ULONGLONG ResumedAt();
+
 // Pumps messages until no transfer runs and every started one has reported
 // its end; false after `timeoutMs`.
 bool WaitAllTransfersEnded(DWORD timeoutMs = 20000);

@@ -113,13 +113,6 @@ TEST_F(KeepAwake, RunIsAwakeFromItsStartUntilItsEnd) {
   EXPECT_GE(TickOfCall(1), TickOf(1, L"下载完成"));
 }
 
-ULONGLONG g_resumedAt = 0;
-void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  g_resumedAt = GetTickCount64();
-  SendMessageW(ui::Controls().按钮5, BM_CLICK, 0, 0);
-}
-
 // Paused while its first pack downloads, the run stays awake until that
 // pack's transfer ends, lets the system sleep while it holds, and is awake again
 // from "继续下载" to its end.
@@ -127,10 +120,9 @@ TEST_F(KeepAwake, PausedRunLetsTheSystemSleepBetweenPacks) {
   testsite::SetFixture(
       u8R"({"archives": {"9611/telecom": {"bytes": 65536, "mode": "slow", "piece": 16384, "delay": 0.2}}})");
   FillRows({{"9611", "暂停一"}, {"9612", "暂停二"}});
-  g_resumedAt = 0;
   OnWrite([this](const StatusWrite& w) {
     if (w.row == 0 && w.text.starts_with(L"进度：") && !g_paused) SendMessageW(c.按钮5, BM_CLICK, 0, 0);
-    if (w.row == 0 && w.text == L"下载完成") SetTimer(nullptr, 0, 1000, ResumeOnce);
+    if (w.row == 0 && w.text == L"下载完成") ResumeAfter(1000);
   });
   {
     QueueWatchdog watchdog;
@@ -141,9 +133,9 @@ TEST_F(KeepAwake, PausedRunLetsTheSystemSleepBetweenPacks) {
   EXPECT_EQ(Status(1), L"下载完成");
   ASSERT_EQ(Requests(), (Awake{AWAKE, ASLEEP, AWAKE, ASLEEP}));
   EXPECT_GE(TickOfCall(1), TickOf(0, L"下载完成")) << "asleep only once the paused pack ended";
-  ASSERT_NE(g_resumedAt, 0u);
-  EXPECT_LT(TickOfCall(1), g_resumedAt);
-  EXPECT_GE(TickOfCall(2), g_resumedAt);
+  ASSERT_NE(ResumedAt(), 0u);
+  EXPECT_LT(TickOfCall(1), ResumedAt());
+  EXPECT_GE(TickOfCall(2), ResumedAt());
   EXPECT_GE(TickOfCall(3), TickOf(1, L"下载完成"));
 }
 

@@ -26,15 +26,6 @@ namespace {
 
 class Queue : public DownloadWindowTest {};
 
-ULONGLONG g_resumedAt = 0;
-
-// Presses "继续下载" once, from a thread timer the queue's wait dispatches.
-void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  g_resumedAt = GetTickCount64();
-  SendMessageW(ui::Controls().按钮5, BM_CLICK, 0, 0);
-}
-
 std::vector<std::string> ArchiveRequests() {
   std::vector<std::string> paths;
   for (const auto& r : testsite::LogOf("/down/")) paths.push_back(r.path);
@@ -341,10 +332,9 @@ TEST_F(Queue, AnswersThatAreNoArchiveLeaveTheOldArchiveAndTheQueueMovesOn) {
 TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {
   FillRows(
       {{"9201", "暂停一"}, {"9202", "暂停二"}, {"9203", "暂停三"}, {"9204", "暂停四"}, {"9205", "暂停五"}});
-  g_resumedAt = 0;
   OnWrite([this](const StatusWrite& w) {
     if (w.row == 1 && w.text == L"正在下载" && !g_paused) SendMessageW(c.按钮5, BM_CLICK, 0, 0);
-    if (w.row == 1 && w.text == L"下载完成") SetTimer(nullptr, 0, 1500, ResumeOnce);
+    if (w.row == 1 && w.text == L"下载完成") ResumeAfter(1500);
   });
   {
     QueueWatchdog watchdog;
@@ -354,12 +344,12 @@ TEST_F(Queue, PauseDuringTheSecondPackHoldsUntilResumed) {
   for (int row = 0; row < 5; ++row) EXPECT_EQ(Status(row), L"下载完成") << row;
   EXPECT_EQ(g_paused, 0);
   EXPECT_EQ(windowtest::WindowText(c.按钮5), L"暂停下载");
-  ASSERT_NE(g_resumedAt, 0u);
+  ASSERT_NE(ResumedAt(), 0u);
   const ULONGLONG secondDone = TickOf(1, L"下载完成");
   const ULONGLONG thirdStarts = TickOf(2, L"正在下载");
   ASSERT_NE(secondDone, 0u);
-  EXPECT_GE(thirdStarts, g_resumedAt) << "a pack started while paused";
-  EXPECT_LT(thirdStarts, g_resumedAt + 2500) << "the queue went on too late after resuming";
+  EXPECT_GE(thirdStarts, ResumedAt()) << "a pack started while paused";
+  EXPECT_LT(thirdStarts, ResumedAt() + 2500) << "the queue went on too late after resuming";
   EXPECT_GE(thirdStarts, secondDone + 1400);
   EXPECT_EQ(testsite::LogOf("/down/").size(), 5u);
 }

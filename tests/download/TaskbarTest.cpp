@@ -104,12 +104,6 @@ class Taskbar : public DownloadWindowTest {
 };
 
 ULONGLONG g_pressedAt = 0;
-ULONGLONG g_resumedAt = 0;
-void CALLBACK ResumeOnce(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  g_resumedAt = GetTickCount64();
-  SendMessageW(ui::Controls().按钮5, BM_CLICK, 0, 0);
-}
 
 // Archives that come in four pieces a while apart, so the button is shown
 // each percent.
@@ -132,14 +126,14 @@ TEST_F(Taskbar, ThreePackRunWithAPauseShowsItsProgressThenNothing) {
 
   testsite::SetFixture(SLOW_ARCHIVES);
   FillRows({{"9501", "进度一"}, {"9502", "进度二"}, {"9503", "进度三"}});
-  g_pressedAt = g_resumedAt = 0;
+  g_pressedAt = 0;
   bool reposted = false;
   OnWrite([&](const StatusWrite& w) {
     if (w.row == 1 && w.text == L"正在下载" && !g_paused) {
       g_pressedAt = GetTickCount64();
       SendMessageW(c.按钮5, BM_CLICK, 0, 0);
     }
-    if (w.row == 1 && w.text == L"下载完成") SetTimer(nullptr, 0, 1200, ResumeOnce);
+    if (w.row == 1 && w.text == L"下载完成") ResumeAfter(1200);
     if (w.row == 2 && w.text.starts_with(L"进度：") && !reposted) {
       reposted = true;
       PostMessageW(ui::MainWindowHandle(), RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
@@ -175,8 +169,8 @@ TEST_F(Taskbar, ThreePackRunWithAPauseShowsItsProgressThenNothing) {
   EXPECT_GE(paused->tick, g_pressedAt);
   const auto resumed = std::find_if(paused, log.end(), [](const Call& c) { return c.state == TBPF_NORMAL; });
   ASSERT_NE(resumed, log.end());
-  ASSERT_NE(g_resumedAt, 0u);
-  EXPECT_GE(resumed->tick, g_resumedAt);
+  ASSERT_NE(ResumedAt(), 0u);
+  EXPECT_GE(resumed->tick, ResumedAt());
   std::vector<ULONGLONG> whilePaused;
   for (auto c = paused; c != resumed; ++c)
     if (c->kind == Call::VALUE) whilePaused.push_back(c->completed);

@@ -32,16 +32,19 @@ tuvalen_embed(exports_image TEST_EXPORTS_DLL $<TARGET_FILE:skin_test_exports> DE
 tuvalen_embed(refusal_image TEST_REFUSAL_DLL $<TARGET_FILE:skin_test_refusal> DEPENDS skin_test_refusal)
 tuvalen_embed(crt_image TEST_CRT_DLL $<TARGET_FILE:skin_test_crt> DEPENDS skin_test_crt)
 
+# The test window the three programs below share, compiled once.
+add_library(skin_test_window OBJECT SkinTestWindow.cpp)
+target_link_libraries(skin_test_window PUBLIC tuvalen_skin comctl32 gdi32 user32)
+
 tuvalen_test(skin_wine_tests
-             SOURCES MappedDllWineTest.cpp LacquerTest.cpp SkinTestWindow.cpp
-                     ${exports_image} ${refusal_image} ${crt_image}
-             LIBS tuvalen_skin tuvalen_skin_image tuvalen_skin_scheme comctl32 gdi32 user32)
+             SOURCES MappedDllWineTest.cpp LacquerTest.cpp ${exports_image} ${refusal_image} ${crt_image}
+             LIBS skin_test_window tuvalen_skin tuvalen_skin_image tuvalen_skin_scheme comctl32 gdi32 user32)
 target_compile_definitions(skin_wine_tests PRIVATE TEST_EXPORTS_BASE=${exports_base}
                            TEST_REFUSAL_BASE=${refusal_base})
 # The skinning library's test build, whose call log shows the exact calls
 # SkinWindow makes.
-tuvalen_test(skin_call_log_tests SOURCES LacquerCallsTest.cpp SkinTestWindow.cpp
-             LIBS tuvalen_skin tuvalen_skin_image_call_log comctl32 gdi32 user32)
+tuvalen_test(skin_call_log_tests SOURCES LacquerCallsTest.cpp
+             LIBS skin_test_window tuvalen_skin tuvalen_skin_image_call_log comctl32 gdi32 user32)
 # A program whose embedded library image is damaged: it runs unskinned.
-tuvalen_test(skin_damaged_tests SOURCES DamagedImageTest.cpp SkinTestWindow.cpp
-             LIBS tuvalen_skin_image_damaged tuvalen_skin comctl32 gdi32 user32)
+tuvalen_test(skin_damaged_tests SOURCES DamagedImageTest.cpp
+             LIBS skin_test_window tuvalen_skin_image_damaged tuvalen_skin comctl32 gdi32 user32)
