@@ -256,6 +256,12 @@ TEST_F(Keyboard, EveryStopIsAnnouncedByWhatItIs) {
     SCOPED_TRACE("control " + std::to_string(stop.id));
     Press(TAB);
     ASSERT_TRUE(FocusLandsOn(main, stop.id)) << "the focus is on " << Focused(main);
+    // A page list takes the focus and hands it on to its edit field: the
+    // program may be seen between the two.
+    if (stop.number) {
+      EXPECT_TRUE(PumpUntil([&] { return ClassName(FocusWindow(main)) == "Edit"; }, 5000))
+          << "the focus stays on " << ClassName(FocusWindow(main));
+    }
     HWND focus = FocusWindow(main);
     const Heard heard = Hear(focus);
     EXPECT_EQ(heard.name, stop.name);
