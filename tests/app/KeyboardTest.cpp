@@ -159,6 +159,10 @@ class KeyboardProgram : public ProgramWithSite {
     ASSERT_NE(main, nullptr);
     SetForegroundWindow(main);
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == main; }, 5000));
+    // Activated, the window hands the focus on to a control a moment later.
+    // Until then TabTo would take that move for the one its Tab made, and
+    // its last Tab would land one stop further than it reports.
+    ASSERT_TRUE(PumpUntil([&] { return Focused(main) > 0; }, 5000)) << "no control has the focus at start";
     list = MainControl(main, ID_超级列表框1);
   }
   void TearDown() override {
@@ -170,6 +174,15 @@ class KeyboardProgram : public ProgramWithSite {
   std::wstring Caption(int id) { return ControlText(MainControl(main, id)); }
   bool CaptionBecomes(int id, const std::wstring& text) {
     return PumpUntil([&] { return Caption(id) == text; }, 10000);
+  }
+  // Which window the keys go to, for a failure's message.
+  std::string Front() {
+    HWND front = GetForegroundWindow();
+    if (!front) return "no window is in front";
+    DWORD process = 0;
+    GetWindowThreadProcessId(front, &process);
+    return "in front: " + ClassName(front) +
+           (process == program_->Id() ? " of the program" : " of another process");
   }
 
   HWND main = nullptr;
@@ -290,10 +303,11 @@ TEST_F(Keyboard, EnterAndSpacePressTheFocusedButtonAndCloseTheAboutBox) {
                                                                          {SPACE, L"暂停下载"}};
   for (const auto& [key, caption] : toggles) {
     Press(key);
-    EXPECT_TRUE(CaptionBecomes(ID_按钮5, caption)) << "the caption is " << Caption(ID_按钮5);
+    EXPECT_TRUE(CaptionBecomes(ID_按钮5, caption))
+        << "the caption is " << Caption(ID_按钮5) << "; " << Front();
   }
 
-  ASSERT_TRUE(TabTo(main, ID_按钮4));
+  ASSERT_TRUE(TabTo(main, ID_按钮4)) << "the focus is on " << Focused(main) << "; " << Front();
   const std::pair<const std::vector<WORD>&, const std::vector<WORD>&> showings[] = {{SPACE, ESC},
                                                                                     {ENTER, ENTER}};
   for (const auto& [open, close] : showings) {
