@@ -271,7 +271,7 @@ TEST_F(Keyboard, EveryStopIsAnnouncedByWhatItIs) {
     ASSERT_TRUE(FocusLandsOn(main, stop.id)) << "the focus is on " << Focused(main);
     // A page list takes the focus and hands it on to its edit field: the
     // program may be seen between the two.
-    if (stop.number) {
+    if (stop.role == ROLE_SYSTEM_COMBOBOX) {
       EXPECT_TRUE(PumpUntil([&] { return ClassName(FocusWindow(main)) == "Edit"; }, 5000))
           << "the focus stays on " << ClassName(FocusWindow(main));
     }

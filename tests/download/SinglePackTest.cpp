@@ -193,9 +193,7 @@ TEST_F(SinglePack, RefusedRequestNeverShowsAnotherPacksProgress) {
   EXPECT_EQ(Status(0), L"进度：40%") << "the failure report of the stalled pack goes to its own row";
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"停住的包.rar"));
   EXPECT_FALSE(PathExists(DownloadDirectory() + L"被拒的包.rar"));
-  // The site logs a request once it has answered it.
-  testsupport::WaitUntil([] { return testsite::LogOf("/down/").size() >= 2; }, 5000);
-  EXPECT_EQ(testsite::LogOf("/down/").size(), 2u) << "the stalled pack's, and its rest asked for once";
+  EXPECT_EQ(testsite::LoggedOf("/down/", 2).size(), 2u) << "the stalled pack's, and its rest asked for once";
 }
 
 // A row's status read from another thread, as long as the window answers

@@ -6,7 +6,6 @@
 #include "DownloadProbe.h"
 #include "filedl/FileDownloader.h"
 #include "support/TestSite.h"
-#include "support/WaitUntil.h"
 #include "text/CodePage.h"
 #include "win/RunDirectory.h"
 
@@ -190,11 +189,9 @@ TEST(FileDownloader, CompressingServersYieldTheArchiveByteForByteOrNothing) {
       EXPECT_FALSE(probe::FileExists(target));
       EXPECT_EQ(probe::FileBytes(target + ".tmp"), "");
     }
-    // The site logs a request once it has answered it: after the body is in.
-    const auto requests = [&] { return testsite::LogOf(path + "?bytes=200000&mode="); };
-    testsupport::WaitUntil([&] { return !requests().empty(); }, 10000);
-    ASSERT_EQ(requests().size(), 1u) << "an answer in a coding is not asked for again";
-    EXPECT_EQ(requests()[0].Header("Accept-Encoding"), "identity");
+    const auto requests = testsite::LoggedOf(path + "?bytes=200000&mode=", 1);
+    ASSERT_EQ(requests.size(), 1u) << "an answer in a coding is not asked for again";
+    EXPECT_EQ(requests[0].Header("Accept-Encoding"), "identity");
   }
 }
 

@@ -31,9 +31,7 @@ std::string SiteFile(const std::string& name, std::int32_t bytes = FILE_BYTES) {
 // when it has answered it, which may be after the download saw the end, and
 // after a later request), and any more.
 std::vector<testsite::Request> RequestsFor(const std::string& name, std::size_t expected) {
-  const auto requests = [&name] { return testsite::LogOf("/files/" + name + "?bytes=300000&mode="); };
-  testsupport::WaitUntil([&] { return requests().size() >= expected; }, 10000);
-  auto made = requests();
+  auto made = testsite::LoggedOf("/files/" + name + "?bytes=300000&mode=", expected);
   std::stable_sort(made.begin(), made.end(), [](const testsite::Request& a, const testsite::Request& b) {
     return a.startMs < b.startMs;
   });

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "support/WaitUntil.h"
+
 namespace testsite {
 namespace {
 
@@ -121,6 +123,12 @@ std::vector<Request> LogOf(std::string_view prefix) {
   for (auto& r : Log())
     if (r.path.compare(0, prefix.size(), prefix) == 0) out.push_back(std::move(r));
   return out;
+}
+
+std::vector<Request> LoggedOf(std::string_view prefix, std::size_t count, unsigned timeoutMs) {
+  std::vector<Request> logged;
+  testsupport::WaitUntil([&] { return (logged = LogOf(prefix)).size() >= count; }, timeoutMs);
+  return logged;
 }
 
 }  // namespace testsite

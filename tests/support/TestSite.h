@@ -4,6 +4,7 @@
 // control path.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,5 +36,9 @@ void ReleaseHeldPages();
 std::vector<Request> Log();
 // Requests whose path starts with `prefix`, in the order served.
 std::vector<Request> LogOf(std::string_view prefix);
+// The same, once at least `count` of them are logged or `timeoutMs` has
+// passed: the site logs a request when it has answered it, which can be after
+// the client has seen the answer's end.
+std::vector<Request> LoggedOf(std::string_view prefix, std::size_t count, unsigned timeoutMs = 10000);
 
 }  // namespace testsite
