@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/CollectionSummary.h"
 #include "catalogue/PageMatcher.h"
-#include "http/WebFetch.h"
+#include "http/PageFetch.h"
 #include "site/SiteAddresses.h"
 #include "site/SitePatterns.h"
 #include "text/Text.h"
@@ -39,11 +40,11 @@ void PostStatus(std::string caption) {
 }
 
 // The summary counts the rows in the list when it is written, after every
-// row queued before it.
-void PostSummary() {
-  controls::PostToMainThread([] {
+// row queued before it, and names the pages that could not be fetched.
+void PostSummary(std::vector<std::int64_t> lostPages) {
+  controls::PostToMainThread([lostPages = std::move(lostPages)] {
     const MainControls& c = ui::Controls();
-    controls::SetText(c.标签2, "采集到" + text::DecimalText(controls::RowCount(c.超级列表框1)) + "个压缩包");
+    controls::SetText(c.标签2, CollectionSummary(controls::RowCount(c.超级列表框1), lostPages));
   });
 }
 
@@ -78,16 +79,24 @@ void RunCollection() {
   const std::int64_t last = ComboValue(c.组合框2);
   const std::int64_t first = ComboValue(c.组合框1);
   const std::int64_t count = last - first;
+  std::vector<std::int64_t> lostPages;
   {
     PageMatcher matcher(PackLinkPattern(SITE_HOST), AppendPackRows);
     for (std::int64_t i = 1; i <= count; ++i) {
       // X is read again for every page: the user may change it during the run.
-      const std::int64_t x = ComboValue(c.组合框1);
-      matcher.Add(WebFetch(CataloguePageAddress(SITE_HOST, x + i - 1)));
+      const std::int64_t page = ComboValue(c.组合框1) + i - 1;
+      // Only a whole page is matched; a page that does not exist adds nothing
+      // and is no loss.
+      FetchedPage fetched = FetchPage(CataloguePageAddress(SITE_HOST, page));
+      if (fetched.outcome == FetchedPage::WHOLE)
+        matcher.Add(std::move(fetched.body));
+      else if (fetched.outcome == FetchedPage::FAILED)
+        lostPages.push_back(page);
     }
     matcher.Finish();
   }
-  PostSummary();  // after the run's last rows: the matcher queued them before it finished
+  // After the run's last rows: the matcher queued them before it finished.
+  PostSummary(std::move(lostPages));
 }
 
 }  // namespace

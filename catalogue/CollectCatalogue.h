@@ -7,7 +7,11 @@
 // rows, the summary. It fetches the pages one after another and hands each
 // body to the run's matcher (PageMatcher.h), which searches it on a thread of
 // its own and hands the page's rows over without waiting for them to be
-// added; meanwhile the next page is fetched. Reading the next page number
+// added; meanwhile the next page is fetched. A page is matched only whole: a
+// busy server's "not now" is asked again after a pause (http/PageFetch.h),
+// and a page that still does not come adds no rows and is named in the
+// summary (CollectionSummary.h); a page that does not exist (404, 410) adds
+// no rows and is not named. Reading the next page number
 // waits for the steps queued before it, so a run is never far ahead of the
 // list. Runs started by several clicks may overlap; a page's rows are
 // appended, filled and counted in g_rowBase as one step on the main thread

@@ -1,6 +1,7 @@
 #include "filedl/ArchiveAnswer.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "filedl/ArchiveRequest.h"
@@ -8,6 +9,7 @@
 #include "filedl/DownloadText.h"
 #include "filedl/FileDownloader.h"
 #include "filedl/ReadWithTimeout.h"
+#include "http/AskAgain.h"
 #include "text/Text.h"
 #include "win/RunWithin.h"
 
@@ -116,13 +118,13 @@ Asking::Outcome ReadHead(HINTERNET request, std::vector<unsigned char>& bytes) {
     char piece[PIECE];
     DWORD read = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(PIECE, BODY_LOOK_BYTES - head.size()));
-    if (!InternetReadFile(request, piece, want, &read)) return Asking::NO_ANSWER;
+    if (!InternetReadFile(request, piece, want, &read)) return Asking::NOT_NOW;
     if (read == 0) whole = true;
     head.append(piece, std::min(read, want));
   }
   if (look == BodyStart::PAGE) return Asking::NOT_THE_FILE;
   // A length was announced: a body that ends before its first byte was cut.
-  if (head.empty()) return Asking::NO_ANSWER;
+  if (head.empty()) return Asking::NOT_NOW;
   bytes.assign(head.begin(), head.end());
   return Asking::FILE;
 }
@@ -130,6 +132,18 @@ Asking::Outcome ReadHead(HINTERNET request, std::vector<unsigned char>& bytes) {
 Asking Ended(Asking::Outcome outcome) {
   Asking asking;
   asking.outcome = outcome;
+  return asking;
+}
+
+// A "not now" status, with the wait its Retry-After asks for, read against
+// its Date or the local clock.
+Asking NotNow(HINTERNET request) {
+  Asking asking = Ended(Asking::NOT_NOW);
+  const auto retryAfter = HeaderText(request, HTTP_QUERY_RETRY_AFTER);
+  const auto date = HeaderText(request, HTTP_QUERY_DATE);
+  asking.askedWaitMs = AskedWaitMs(retryAfter ? std::optional<std::string_view>(*retryAfter) : std::nullopt,
+                                   date ? std::optional<std::string_view>(*date) : std::nullopt,
+                                   static_cast<std::int64_t>(std::time(nullptr)));
   return asking;
 }
 
@@ -147,7 +161,14 @@ Asking Attempt(win::InternetHandle internet, const std::string& url, const std::
     if (!request) return {};
     DWORD status = 0;
     DWORD size = sizeof status;
-    HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    // A connection closed with no answer at all is sent under Wine as if
+    // answered, without a status: no answer, as on Windows, where the send
+    // fails.
+    if (!HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr) ||
+        status < 100 || status > 999)
+      return {};
+    if (IsNotNowStatus(static_cast<int>(status))) return NotNow(request.get());
     const Look look = LookAtHeaders(request.get(), status, asked);
     if (!look.isFile) return Ended(Asking::NOT_THE_FILE);
     const auto length = AnnouncedLength(request.get());
@@ -181,7 +202,7 @@ win::InternetHandle OpenInternet() {
 Asking AskForTheFile(win::InternetHandle internet, const std::string& url, std::int32_t attempts,
                      const Asked& asked, DWORD chunkLimitMs) {
   const auto server = ArchiveServer(url);
-  if (!server) return {};
+  if (!server) return Ended(Asking::CANNOT_ASK);
   const std::string headers = RequestHeaders(asked.resume, asked.offset);
   // Past the limit the attempts go on alone with the internet handle and
   // close it when their request ends (ArchiveRequest.h).

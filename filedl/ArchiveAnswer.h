@@ -9,9 +9,10 @@
 //
 // Only the file itself passes: a 200, or to a resume a 206 of all the rest
 // of the file from the offset asked for; no text type, no content coding,
-// a length, and a body that does not begin like a page. Anything else is
-// the site saying something else (a notice, an error, a limit), and asking
-// again would bring the same.
+// a length, and a body that does not begin like a page. A "not now" (a
+// status http/AskAgain.h names, or no answer at all) is worth asking again,
+// which the asker does. Anything else is the site saying something else (a
+// notice, an error, a limit), and asking again would bring the same.
 #pragma once
 
 #include <windows.h>
@@ -65,12 +66,15 @@ struct Answer {
 struct Asking {
   enum Outcome {
     FILE,          // `answer` holds the file's answer
-    NO_ANSWER,     // no answer: the server could not be reached, said nothing within the limit,
-                   // or closed before the body's first byte; or no place was free
+    NOT_NOW,       // worth asking again: a "not now" status (408, 429, 5xx, http/AskAgain.h), or no
+                   // answer (the server could not be reached, said nothing within the limit, or
+                   // closed before the body's first byte; or no place was free)
     NOT_THE_FILE,  // an answer, and not the file (see above), or no length after every attempt
+    CANNOT_ASK,    // the URL is no http(s) URL: nothing was asked
   };
-  Outcome outcome = NO_ANSWER;
+  Outcome outcome = NOT_NOW;
   std::optional<Answer> answer;
+  std::optional<std::uint64_t> askedWaitMs;  // a NOT_NOW's Retry-After, if it gave one
 };
 
 // Asks for `url` below `internet` (which goes with the asking) at most

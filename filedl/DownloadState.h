@@ -56,7 +56,8 @@ struct DownloadState {
   std::wstring target;              // the final path of the file
   std::int64_t resumeOffset = 0;    // the bytes the ".tmp" file held already
   std::int32_t length = -1;         // the announced body length; the transfer adds the resume offset
-  TransferLimits limits;            // each chunk's limit, how often the rest is asked for
+  TransferLimits limits;            // each chunk's limit, how often the file is asked for again
+  std::int32_t askedAgain = 0;      // how often it was, after a "not now" of its first request
   std::vector<unsigned char> head;  // the body's first bytes, read with the answer; written first
   filedl::Validators validators;    // what the answer said identifies the file (ETag, Last-Modified)
   ProgressCallback callback = nullptr;

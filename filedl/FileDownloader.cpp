@@ -1,5 +1,6 @@
 #include "filedl/FileDownloader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "filedl/ReadWithTimeout.h"
 #include "filedl/TemporaryFile.h"
 #include "text/CodePage.h"
+#include "win/MessagePump.h"
 #include "win/RunDirectory.h"
 #include "win/StartThread.h"
 
@@ -22,15 +24,34 @@ std::atomic<bool> g_downloadRunning{false};
 
 constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 
+// Asks for the file until its answer comes, asking again after a "not now"
+// while the download's tries last (those used here are the transfer's no
+// more). The pauses are the caller's, dispatching its messages. Nothing
+// when the download cannot go on.
+std::optional<filedl::Answer> AskUntilAnswered(DownloadState& download, std::int32_t attempts, bool resume) {
+  const filedl::Asked asked{resume, download.resumeOffset, std::nullopt, {}};
+  const std::int32_t tries = std::clamp(download.limits.askAgainTimes, 0, ASK_AGAIN_TIMES);
+  for (;;) {
+    filedl::Asking asking = filedl::AskForTheFile(std::move(download.internet), download.url, attempts, asked,
+                                                  filedl::LimitInMilliseconds(download.limits.chunkSeconds));
+    if (asking.outcome == filedl::Asking::FILE) return std::move(asking.answer);
+    if (asking.outcome != filedl::Asking::NOT_NOW || download.askedAgain >= tries) return std::nullopt;
+    const auto pause = PauseBeforeAskingAgain(download.askedAgain, asking.askedWaitMs);
+    if (!pause) return std::nullopt;
+    ++download.askedAgain;
+    win::PauseDispatching(*pause);
+    download.internet = filedl::OpenInternet();
+    if (!download.internet) return std::nullopt;
+  }
+}
+
 // Asks for the body and fits the ".tmp" file to the answer: the internet
 // handle, the request and the length go into `download`. False when the
 // download cannot go on.
 bool ObtainBody(DownloadState& download, std::int32_t attempts, bool resume) {
-  const filedl::Asked asked{resume, download.resumeOffset, std::nullopt, {}};
-  filedl::Asking asking = filedl::AskForTheFile(std::move(download.internet), download.url, attempts, asked,
-                                                filedl::LimitInMilliseconds(download.limits.chunkSeconds));
-  if (asking.outcome != filedl::Asking::FILE) return false;
-  filedl::Answer& answer = *asking.answer;
+  std::optional<filedl::Answer> answered = AskUntilAnswered(download, attempts, resume);
+  if (!answered) return false;
+  filedl::Answer& answer = *answered;
   // The server ignored the range and sends the whole file: appending it would
   // corrupt the file, so it starts over.
   const bool startOver = download.resumeOffset > 0 && answer.status == HTTP_STATUS_OK;

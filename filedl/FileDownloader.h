@@ -8,16 +8,21 @@
 // main thread) longer. Only the file itself is stored (ArchiveAnswer.h says
 // what passes for it): a site's notice never replaces an archive.
 //
-// A transfer cut short (the connection closed before the announced length,
-// a read that failed or waited past its limit) keeps its ".tmp" file and
-// asks the same URL again for the rest, the way a resume asks, up to
-// TRANSFER_RESUMES times, each after a pause (RESUME_PAUSES_MS) on the
-// transfer thread. Before each new request the callback is told where the
-// transfer stands, and a 0 then cancels it. A 206 of all the rest of the
-// same file is appended, a 200 of the whole file starts the file over;
-// anything else ends the transfer as a failed one, and so does a transfer
-// still cut short after the last try. A server that says nothing within the
-// answer's limit costs a try.
+// A busy server's "not now" is not final (http/AskAgain.h): an answer 408,
+// 429, 500, 502, 503 or 504, or none at all, is asked again after the pause
+// its Retry-After names, else after ASK_AGAIN_PAUSES_MS, and a transfer cut
+// short (the connection closed before the announced length, a read that
+// failed or waited past its limit) keeps its ".tmp" file and asks the same
+// URL again for the rest, the way a resume asks. The file is asked for again
+// at most ASK_AGAIN_TIMES times in all, both reasons together; a server
+// that asks for a longer wait than LONGEST_WAIT_MS is not waited for. The
+// first request's pauses are the caller's (Download dispatches its messages
+// meanwhile), those of the transfer are the transfer thread's; before each
+// request for the rest the callback is told where the transfer stands, and
+// a 0 then cancels it. A 206 of all the rest of the same file is appended, a
+// 200 of the whole file starts the file over; anything else ends the
+// transfer as a failed one, and so does a transfer still cut short after
+// the last try.
 //
 // The finished file is flushed to the disk and goes into place by a rename
 // in its own folder, replacing an archive of the same name only whole. One
@@ -32,6 +37,7 @@
 #include <string>
 
 #include "filedl/ProgressCallback.h"
+#include "http/AskAgain.h"
 #include "win/RunWithin.h"
 
 inline constexpr std::int32_t CHUNK_BYTES = 16384;
@@ -40,22 +46,21 @@ inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
 // The longest wait for the server's answer (connecting, sending, the response
 // headers), all attempts together; never longer than a chunk's limit.
 inline constexpr std::int32_t ANSWER_TIME_LIMIT_SECONDS = 30;
-// How often a transfer cut short asks again for the rest, and the pause
-// before each of those requests.
-inline constexpr std::int32_t TRANSFER_RESUMES = 3;
-inline constexpr DWORD RESUME_PAUSES_MS[TRANSFER_RESUMES] = {1000, 2000, 4000};
 // The places for the threads that wait for archives' answers (ArchiveRequest.h):
 // a server that leaves its requests unanswered holds at most so many of them,
-// and past that its downloads fail at once, while those of other servers, and
-// the page fetches (places of their own), go on.
+// and past that its requests get no answer at once, while those of other
+// servers, and the page fetches (places of their own), go on.
 inline constexpr int ARCHIVE_PLACES_PER_SERVER = 2;
 inline constexpr int ARCHIVE_PLACES = 16;
 
 // The limits of a transfer. The program keeps these; only tests pass others
-// (a stall then fails in seconds, a cut short transfer fails at once).
+// (a stall then fails in seconds, a "not now" or a transfer cut short fails
+// at once).
 struct TransferLimits {
   std::int32_t chunkSeconds = CHUNK_TIME_LIMIT_SECONDS;  // for each chunk
-  std::int32_t resumes = TRANSFER_RESUMES;               // at most TRANSFER_RESUMES
+  // How many more times the file is asked for: after a "not now" and for
+  // the rest of a body cut short together; at most ASK_AGAIN_TIMES.
+  std::int32_t askAgainTimes = ASK_AGAIN_TIMES;
 };
 
 // What Download answers.
@@ -76,17 +81,19 @@ class FileDownloader {
   // STARTED when the transfer thread was started; BUSY when another download
   // runs; FAILED when the download did not start for another reason, without
   // any report: the path asks for the URL's file name and its last segment
-  // is no safe file name (nothing is opened then), the server cannot be
-  // reached or gave no answer within the answer's limit (neither is asked
-  // again), the ".tmp" file cannot be opened, no length came back, the
-  // answer is no archive (an error status, another status, a text type, a
-  // body that begins like a page or ends before its first byte, an empty
-  // body, a content coding, a resume's 206 that is not all the rest of the
-  // file: not asked again), the length with the resume offset is beyond
-  // 2^31 - 1 bytes, or the URL's server holds all its places
-  // (ArchiveAnswerPlaces: nothing is asked then). Each request waits for its
-  // answer within the answer's limit (its receive timeout), and its body is
-  // then given the chunk's limit (ArchiveRequest.h).
+  // is no safe file name (nothing is opened then), the ".tmp" file cannot be
+  // opened, the URL is no http(s) URL (nothing is asked), the server still
+  // says "not now" after the tries (it could not be reached, gave no answer
+  // within the answer's limit, closed before the body's first byte, or
+  // answered a "not now" status: each is asked again, above) or asks for
+  // too long a wait, no length came back, the answer is no archive (an
+  // error status, another status, a text type, a body that begins like a
+  // page, an empty body, a content coding, a resume's 206 that is not all
+  // the rest of the file: not asked again), the length with the resume
+  // offset is beyond 2^31 - 1 bytes. A server that holds all its places
+  // (ArchiveAnswerPlaces) counts as one that gives no answer. Each request
+  // waits for its answer within the answer's limit (its receive timeout),
+  // and its body is then given the chunk's limit (ArchiveRequest.h).
   // The transfer ends in a failure report (total 0) when it is still cut
   // short after its tries, when the rest is answered with anything but the
   // rest or the whole file, or when the file cannot be put in place (it

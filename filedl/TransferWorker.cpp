@@ -6,8 +6,10 @@
 //
 // A body cut short (it ended before the announced length, a read failed or
 // passed its limit) is asked for again from where the file stopped, after a
-// pause, as FileDownloader.h says; the transfer goes on with the new answer
-// and its own reader, and the running claim stays held throughout.
+// pause, as FileDownloader.h says (and a "not now" to that request after the
+// pause it asks for); the transfer goes on with the new answer and its own
+// reader, and the running claim stays held throughout. The tries are those
+// the first request left.
 //
 // It owns the download's state (DownloadState.h) from its start until it
 // ends it, before its last report. What it still needs after that moment
@@ -31,6 +33,7 @@
 #include "filedl/FileDownloader.h"
 #include "filedl/ReadWithTimeout.h"
 #include "filedl/TemporaryFile.h"
+#include "http/AskAgain.h"
 #include "win/MessagePump.h"
 
 namespace {
@@ -82,7 +85,8 @@ class Transfer {
         done_(download->resumeOffset),
         total_(download->length + download->resumeOffset),
         startMs_(GetTickCount64()),
-        download_(std::move(download)) {}
+        download_(std::move(download)),
+        tried_(download_->askedAgain) {}
 
   // Whatever way the transfer went, its reader is let go before the
   // handles close.
@@ -154,9 +158,13 @@ class Transfer {
   // or cancelled by the callback.
   bool AskForTheRest() {
     LetTheRequestGo();
-    const std::int32_t tries = std::clamp(limits_.resumes, 0, TRANSFER_RESUMES);
+    const std::int32_t tries = std::clamp(limits_.askAgainTimes, 0, ASK_AGAIN_TIMES);
+    std::optional<std::uint64_t> askedWaitMs;  // what the last "not now" asked for
     while (tried_ < tries) {
-      win::PauseDispatching(RESUME_PAUSES_MS[tried_++]);
+      const auto pause = PauseBeforeAskingAgain(tried_, askedWaitMs);
+      if (!pause) break;
+      ++tried_;
+      win::PauseDispatching(*pause);
       if (Report(total_, Percent()) == 0) {
         Cancelled();
         return false;
@@ -164,8 +172,12 @@ class Transfer {
       const filedl::Asked rest{true, done_, static_cast<std::uint64_t>(total_), validators_};
       filedl::Asking asking = filedl::AskForTheFile(filedl::OpenInternet(), url_, 1, rest,
                                                     filedl::LimitInMilliseconds(limits_.chunkSeconds));
-      // No answer, or one cut before its first byte: a try of its own.
-      if (asking.outcome == filedl::Asking::NO_ANSWER) continue;
+      // Not now (no answer, one cut before its first byte, a busy status):
+      // a try of its own.
+      if (asking.outcome == filedl::Asking::NOT_NOW) {
+        askedWaitMs = asking.askedWaitMs;
+        continue;
+      }
       if (asking.outcome == filedl::Asking::FILE && TakeAnswer(*asking.answer)) return true;
       break;
     }
@@ -278,7 +290,7 @@ class Transfer {
   std::unique_ptr<DownloadState> download_;    // empty once ended
   std::optional<filedl::ChunkReader> reader_;  // the present answer's
   std::int64_t received_ = 0;                  // bytes read by this transfer, for its speed
-  std::int32_t tried_ = 0;                     // requests for the rest made so far
+  std::int32_t tried_;                         // requests made again so far, the first one's included
   bool ended_ = false;                         // the ending was reported (or the callback cancelled)
 };
 

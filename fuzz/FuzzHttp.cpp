@@ -1,10 +1,16 @@
-// Arbitrary bytes through the URL, header and cookie steps: no crash, no read
-// outside a text, whatever the bytes (a GBK lead byte as the last byte too).
+// Arbitrary bytes through the URL, header and cookie steps, and through what
+// reads an answer (its header block, HTTP dates, Retry-After): no crash, no
+// read outside a text, whatever the bytes (a GBK lead byte as the last byte
+// too), and what is read stays within its bounds.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "http/AskAgain.h"
 #include "http/Cookies.h"
+#include "http/HttpDate.h"
+#include "http/PageAnswer.h"
 #include "http/RequestHeaders.h"
 #include "http/UrlParts.h"
 
@@ -34,5 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)MergeCookies(oldAgain, freshAgain);
   (void)CookieName(all);
   (void)RemoveDuplicateItems(all, a.substr(0, 2));
+
+  // An answer: the dates the three forms can write lie between year 0 and
+  // 9999; a status has three digits; a wait is never past its saturation.
+  if (const auto seconds = HttpDateSeconds(all);
+      seconds && (*seconds < -62167219200 || *seconds > 253402300799))
+    std::abort();
+  if (const auto status = StatusOf(all); status && (*status < 0 || *status > 999)) std::abort();
+  const auto retryAfter = HeaderOf(all, "Retry-After");
+  const auto wait = AskedWaitMs(retryAfter, HeaderOf(all, b), size ? static_cast<std::int8_t>(data[0]) : 0);
+  if (wait && *wait > UINT64_MAX / 2) std::abort();
+  (void)PauseBeforeAskingAgain(static_cast<int>(first % 5) - 1, wait);
+  (void)JudgePage(all, second, first, 0);
   return 0;
 }

@@ -16,12 +16,22 @@ std::string PageServer(const std::string& url) {
   return UrlHost(url, false) + ":" + text::DecimalText(UrlPort(url));
 }
 
-ByteSet WebFetchWithin(const std::string& url, std::uint32_t limitMs) {
+PageAnswer WebFetchAnswerWithin(const std::string& url, std::uint32_t limitMs) {
   // A fetch left behind stops reading when its caller left: the body that
   // would come has nobody to take it.
-  WebFetchOptions options;
-  options.deadlineTick = GetTickCount64() + limitMs;
+  const std::uint64_t deadlineTick = GetTickCount64() + limitMs;
   return win::RunWithin(PageFetchPlaces().Take(PageServer(url)), limitMs,
-                        [url, options] { return WebFetch(url, options); })
-      .value_or(ByteSet{});
+                        [url, deadlineTick] {
+                          PageAnswer answer;
+                          WebFetchOptions options;
+                          options.deadlineTick = deadlineTick;
+                          options.responseHeaders = &answer.headers;
+                          answer.body = WebFetch(url, options);
+                          return answer;
+                        })
+      .value_or(PageAnswer{});
+}
+
+ByteSet WebFetchWithin(const std::string& url, std::uint32_t limitMs) {
+  return WebFetchAnswerWithin(url, limitMs).body;
 }

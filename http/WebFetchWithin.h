@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "http/PageAnswer.h"
 #include "text/Text.h"
 #include "win/RunWithin.h"
 
@@ -32,3 +33,6 @@ std::string PageServer(const std::string& url);
 // (the caller's messages are dispatched meanwhile), its server holds all its
 // places, or no thread could be started.
 ByteSet WebFetchWithin(const std::string& url, std::uint32_t limitMs);
+// The same with the answer's raw header block (WebFetch's responseHeaders);
+// both empty when no answer came within the limit.
+PageAnswer WebFetchAnswerWithin(const std::string& url, std::uint32_t limitMs);

@@ -117,6 +117,53 @@ TEST_F(ProgramWithSite, ClosingDuringAPauseBetweenTriesEndsWithCodeZeroAndAsksNo
             150000u);
 }
 
+// Closing the window while a catalogue page, a detail page or an archive
+// waits to be asked again after a "not now" (the collection's thread sleeps,
+// the main thread dispatches through its pause) ends the program with code
+// 0, and nothing more is asked.
+TEST_F(ProgramWithSite, ClosingWhileARequestWaitsToBeAskedAgainEndsWithCodeZeroAndAsksNothingMore) {
+  struct Case {
+    const char* name;
+    const char8_t* fixture;
+    std::string refused;
+    bool download;  // the refused request is the download's, not the collection's
+  };
+  const Case cases[] = {
+      {"catalogue page",
+       u8R"({"refuse": {"/tubiao/index.html": [{"status": 503, "retry_after": "5", "times": 9}]}})",
+       "/tubiao/index.html", false},
+      {"detail page",
+       u8R"({"pages": {"1": [["5201", "页稍后"]]},
+          "refuse": {"/tubiao/5201.htm": [{"status": 429, "retry_after": "5", "times": 9}]}})",
+       "/tubiao/5201.htm", true},
+      {"archive",
+       u8R"({"pages": {"1": [["5202", "包稍后"]]},
+          "refuse": {"/down/5202/telecom.rar": [{"status": 503, "retry_after": "5", "times": 9}]}})",
+       "/down/5202/telecom.rar", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsite::SetFixture(c.fixture);
+    testsite::ClearLog();
+    Program program(SiteProgram());
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    if (c.download) {
+      ASSERT_EQ(Collect(main, L"1", L"2"), L"采集到1个压缩包");
+      PostMessageW(MainControl(main, ID_按钮3), BM_CLICK, 0, 0);
+    } else {
+      StartCollection(main, L"1", L"2");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return testsite::LogOf(c.refused).size() == 1; }, 20000));
+    PumpUntil([] { return false; }, 1000);  // well inside the 5 s pause
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.ExitCode(), 0u);
+    PumpUntil([] { return false; }, 6000);  // past the pause: a request that should not come would have come
+    EXPECT_EQ(testsite::LogOf(c.refused).size(), 1u);
+  }
+}
+
 // Starts the program on a one-pack catalogue page, clicks "全部下载到目录"
 // and waits until the site saw the request at `path`; then closes the window
 // and tells how long the program took to end with code 0 (0xDEAD: not

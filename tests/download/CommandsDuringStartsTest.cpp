@@ -17,6 +17,7 @@
 #include "download/DownloadPack.h"
 #include "download/DownloadWaits.h"
 #include "download/DownloadCommands.h"
+#include "http/AskAgain.h"
 #include "support/TestSite.h"
 #include "support/WaitUntil.h"
 #include "ui/ControlAccess.h"
@@ -34,22 +35,23 @@ void PostDownloadAllClick() {
 }
 
 // "全部下载到目录" clicked while "下载单个" waits for its pack's archive
-// (a server that takes the request and stays silent) or for its detail page
-// (held back): the run starts once the single download's start has returned,
-// and then downloads every pack, the single one's too. The single's own row
-// first keeps "正在下载" (its archive never answered) or completes.
+// (a server that takes the request and stays silent for the first one) or
+// for its detail page (held back): the run starts once the single
+// download's start has returned, and then downloads every pack, the single
+// one's too. The single's own row completes first: its archive is asked
+// again after the answer's limit, and answered then.
 TEST_F(CommandsDuringStarts, DownloadAllClickedDuringASingleDownloadsStartRunsOnceItReturns) {
   struct Case {
     const char* name;
     const char8_t* fixture;
-    bool (*waiting)();  // whether the single download waits
-    bool singleCompletes;
+    bool (*waiting)();           // whether the single download waits
+    std::size_t singleRequests;  // for the single pack's archive, the run's included
   };
   const Case cases[] = {
       {"silent archive", u8R"({"archives": {"9601/telecom": {"mode": "silent", "silence": 45}}})",
-       [] { return !testsite::LogOf(ArchivePath("9601")).empty(); }, false},
+       [] { return !testsite::LogOf(ArchivePath("9601")).empty(); }, 3},
       {"held detail page", u8R"({"details": {"9601": {"hold": true}}})",
-       [] { return testsite::HeldRequests() >= 1; }, true},
+       [] { return testsite::HeldRequests() >= 1; }, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -82,9 +84,9 @@ TEST_F(CommandsDuringStarts, DownloadAllClickedDuringASingleDownloadsStartRunsOn
     const auto single = StatusesOf(2);
     ASSERT_GE(single.size(), 2u);
     EXPECT_EQ(single.front(), L"正在下载");
-    EXPECT_EQ(single[1] == L"正在下载", !k.singleCompletes) << "the single download's own row";
+    EXPECT_NE(single[1], L"正在下载") << "the single download's own row";
     for (const char* id : {"9602", "9603"}) EXPECT_EQ(testsite::LogOf(ArchivePath(id)).size(), 1u) << id;
-    EXPECT_EQ(testsite::LogOf(ArchivePath("9601")).size(), 2u);
+    EXPECT_EQ(testsite::LogOf(ArchivePath("9601")).size(), k.singleRequests);
     EXPECT_TRUE(FileBytes(DownloadDirectory() + L"其一.rar") == SiteArchive("9602", "telecom"));
     EXPECT_TRUE(FileBytes(DownloadDirectory() + L"其二.rar") == SiteArchive("9603", "telecom"));
     EXPECT_TRUE(FileBytes(DownloadDirectory() + L"单个.rar") == SiteArchive("9601", "telecom"));
@@ -103,32 +105,28 @@ std::u8string DetailWithStuckTelecom(const std::u8string& id) {
          u8"/unicom.rar' target='_blank'>点击联通下载</a></body></html>\"";
 }
 
-// Six packs whose telecom archives all come from that server, run in full
+// Two packs whose telecom archives both come from that server, run in full
 // (the server keeps its connections far longer than the run): every pack
-// asks for its detail page and its archive, each is given up within the
-// answer limit, and the run ends within about six of them. A collection
-// started meanwhile fetches its page; after the run, "下载单个" on the unicom
-// line downloads its pack whole at once.
+// asks for its detail page once and for its archive four times (no answer
+// may be a busy server's "not now"), each request left at the answer limit,
+// and the run ends within about eight of them. A collection started
+// meanwhile fetches its page; after the run, "下载单个" on the unicom line
+// downloads its pack whole at once.
 TEST_F(StuckMirror, CostsOnlyItsOwnPacksAndTheOtherLineDownloadsAtOnce) {
 #ifndef _WIN64
-  // Three and a half minutes of answer limits, in the code both builds
-  // share: run once, by the 64-bit build, whose tests need no 32-bit support.
+  // Four minutes of answer limits, in the code both builds share: run once,
+  // by the 64-bit build, whose tests need no 32-bit support.
   GTEST_SKIP() << "run by the 64-bit build";
 #endif
-  const std::vector<std::u8string> ids = {u8"9701", u8"9702", u8"9703", u8"9704", u8"9705", u8"9706"};
+  const std::vector<std::u8string> ids = {u8"9701", u8"9702"};
   std::u8string details;
   for (const auto& id : ids) details += (details.empty() ? u8"" : u8", ") + DetailWithStuckTelecom(id);
   testsite::SetFixture(u8R"({"silence": 400, "details": {)" + details + u8"}}");
-  FillRows({{"9701", "卡一"},
-            {"9702", "卡二"},
-            {"9703", "卡三"},
-            {"9704", "卡四"},
-            {"9705", "卡五"},
-            {"9706", "卡六"}});
+  FillRows({{"9701", "卡一"}, {"9702", "卡二"}});
   controls::SetText(c.组合框1, "1");
   controls::SetText(c.组合框2, "2");
   windowtest::Helper collector([&] {
-    if (!testsupport::WaitUntil([] { return testsite::LogOf("/tubiao/9702.htm").size() == 1; }, 60000))
+    if (!testsupport::WaitUntil([] { return testsite::LogOf("/tubiao/9702.htm").size() == 1; }, 200000))
       return;
     PostMessageW(ui::MainWindowHandle(), WM_COMMAND, MAKEWPARAM(ID_按钮1, BN_CLICKED),
                  reinterpret_cast<LPARAM>(ui::Controls().按钮1));
@@ -141,12 +139,13 @@ TEST_F(StuckMirror, CostsOnlyItsOwnPacksAndTheOtherLineDownloadsAtOnce) {
   const ULONGLONG took = GetTickCount64() - started;
   ASSERT_TRUE(windowtest::PumpUntil([&] { return collector.Join(0); }, 10000));
 
-  EXPECT_LT(took, 6 * 30000u + 20000u) << "the run took " << took << " ms";
+  const ULONGLONG pauses = ASK_AGAIN_PAUSES_MS[0] + ASK_AGAIN_PAUSES_MS[1] + ASK_AGAIN_PAUSES_MS[2];
+  EXPECT_LT(took, 2 * (4 * 30000u + pauses) + 20000u) << "the run took " << took << " ms";
   for (std::size_t row = 0; row < ids.size(); ++row) {
     const std::string id(ids[row].begin(), ids[row].end());
     SCOPED_TRACE(id);
     EXPECT_EQ(testsite::LogOf("/tubiao/" + id + ".htm").size(), 1u) << "its detail page was not asked for";
-    EXPECT_EQ(testsite::LogOf(ArchivePath(id)).size(), 1u);
+    EXPECT_EQ(testsite::LogOf(ArchivePath(id)).size(), 4u);
     EXPECT_EQ(Status(static_cast<int>(row)), L"正在下载");
   }
   for (const auto& r : testsite::LogOf("/down/97")) EXPECT_EQ(r.scheme, "silent") << r.path;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 
 #include "DownloadTestSupport.h"
 #include "TaskbarRecorder.h"
@@ -13,6 +14,7 @@
 #include "download/DownloadPack.h"
 #include "download/DownloadCommands.h"
 #include "filedl/FileDownloader.h"
+#include "http/AskAgain.h"
 #include "support/TestSite.h"
 #include "ui/ControlAccess.h"
 #include "ui/Globals.h"
@@ -182,6 +184,56 @@ TEST_F(Queue, CutShortTransfersResumeAndThoseThatCannotAreGivenUp) {
   const auto dropped = testsite::LogOf(ArchivePath("9902"));
   ASSERT_EQ(dropped.size(), 4u);
   for (std::size_t i = 1; i < dropped.size(); ++i) EXPECT_EQ(dropped[i].Header("Range"), "bytes=150000-");
+}
+
+// A busy site's "not now" to a detail page or to an archive (408, 429, 500,
+// 502, 503, 504) is asked again after a pause: every pack of the run
+// completes, whole, in order.
+TEST_F(Queue, DetailPagesAndArchivesAnsweredNotNowAreAskedAgain) {
+  const int statuses[] = {408, 429, 500, 502, 503, 504};
+  std::string refusals;
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::vector<std::string> archives;  // in the order the run asks for them, refused ones twice
+  for (int i = 0; i < 6; ++i) {
+    const std::string page = std::to_string(9200 + i), archive = std::to_string(9210 + i);
+    refusals += (i ? ", " : "") + ("\"/tubiao/" + page + ".htm\": [" + std::to_string(statuses[i]) + "]");
+    refusals += ", \"" + ArchivePath(archive) + "\": [" + std::to_string(statuses[i]) + "]";
+    rows.push_back({page, "页忙" + page});
+    rows.push_back({archive, "包忙" + archive});
+  }
+  for (int i = 0; i < 6; ++i) {
+    archives.push_back(ArchivePath(std::to_string(9200 + i)));
+    archives.push_back(ArchivePath(std::to_string(9210 + i)));
+    archives.push_back(ArchivePath(std::to_string(9210 + i)));
+  }
+  const std::string fixture = "{\"refuse\": {" + refusals + "}}";
+  testsite::SetFixture(std::u8string(fixture.begin(), fixture.end()));
+  FillRows(rows);
+  {
+    QueueWatchdog watchdog(120000);
+    DownloadAll();
+  }
+
+  // The log before the archives are fetched apart below.
+  testsite::LoggedOf("/down/", archives.size());
+  EXPECT_EQ(ArchiveRequests(), archives);
+  const auto log = testsite::Log();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE(rows[row].first);
+    const std::string refused =
+        row % 2 == 0 ? "/tubiao/" + rows[row].first + ".htm" : ArchivePath(rows[row].first);
+    std::vector<testsite::Request> requests;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(requests),
+                 [&](const testsite::Request& r) { return r.path == refused; });
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_GE(requests[1].startMs - requests[0].endMs, ASK_AGAIN_PAUSES_MS[0] - 100) << "asked again at once";
+  }
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE(rows[row].first);
+    EXPECT_EQ(Status(static_cast<int>(row)), L"下载完成");
+    EXPECT_TRUE(FileBytes(DownloadDirectory() + text::GbkToWide(rows[row].second + ".rar")) ==
+                SiteArchive(rows[row].first, "telecom"));
+  }
 }
 
 // Runs once from a thread timer that the queue's wait dispatches.

@@ -1,6 +1,6 @@
 // A server that takes a request and never answers, with the real window, the
 // real downloader and the product's own limits: the one long test of the
-// tree (about a minute), kept out of the code page 1252 run.
+// tree (about four minutes), kept out of the code page 1252 run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,9 +36,10 @@ std::wstring CaptionWithin(HWND control, UINT limitMs) {
 // While a pack's detail page never comes, and while the next pack's archive
 // request is never answered, the window answers every look within 1 s and
 // "暂停下载" changes its caption at once (pressed and pressed again). Each
-// silent pack is given up after at most 30 s and the queue moves on. The
-// server closes after 45 s, so code that waits for it fails the test
-// without hanging it.
+// silent request is left after 30 s and asked again after a pause, three
+// more times (no answer may be a busy server's "not now"); then the pack is
+// given up and the queue moves on. The server closes after 45 s, so code
+// that waits for it fails the test without hanging it.
 TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
   testsite::SetFixture(
       u8R"({"details": {"9500": {"silence": 45}},
@@ -64,7 +65,7 @@ TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
   std::vector<std::wstring> captions;
   windowtest::Helper presser([&] {
     for (const std::string& silent : {std::string("/tubiao/9500.htm"), ArchivePath("9501")}) {
-      if (!testsupport::WaitUntil([&] { return !testsite::LogOf(silent).empty(); }, 70000)) return;
+      if (!testsupport::WaitUntil([&] { return !testsite::LogOf(silent).empty(); }, 200000)) return;
       Sleep(2000);
       for (int press = 0; press < 2; ++press) {
         DWORD_PTR result = 0;
@@ -74,7 +75,7 @@ TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
     }
   });
   {
-    QueueWatchdog watchdog(150000);
+    QueueWatchdog watchdog(330000);
     DownloadAll();
   }
   queueRuns = false;
@@ -89,7 +90,7 @@ TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
     const ULONGLONG asked = TickOf(row, L"正在下载"), next = TickOf(row + 1, L"正在下载");
     ASSERT_NE(asked, 0u);
     ASSERT_NE(next, 0u);
-    EXPECT_LT(next - asked, 35000u) << "the queue stayed on the silent pack";
+    EXPECT_LT(next - asked, 4 * 30000u + 7000u + 8000u) << "the queue stayed on the silent pack";
     EXPECT_EQ(Status(row), L"正在下载");
   }
   EXPECT_EQ(Status(2), L"下载完成");
@@ -100,9 +101,9 @@ TEST_F(SilentServer, WindowAnswersAtOnceAndTheQueueMovesOn) {
   EXPECT_EQ(FileBytes(DownloadDirectory() + L"页不答.rar.tmp"), "");
   EXPECT_EQ(FileBytes(DownloadDirectory() + L"不答.rar.tmp"), "");
   EXPECT_TRUE(FileBytes(DownloadDirectory() + L"答了.rar") == SiteArchive("9502", "telecom"));
-  EXPECT_EQ(testsite::LogOf("/tubiao/9500.htm").size(), 1u);
+  EXPECT_EQ(testsite::LogOf("/tubiao/9500.htm").size(), 4u);
   EXPECT_TRUE(testsite::LogOf(ArchivePath("9500")).empty());
-  EXPECT_EQ(testsite::LogOf(ArchivePath("9501")).size(), 1u) << "a request with no answer is not sent again";
+  EXPECT_EQ(testsite::LogOf(ArchivePath("9501")).size(), 4u) << "asked three more times, then given up";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 // in plain text or JSON that only its type gives away), an empty 200 and a
 // 204 are not asked again; neither is a resume answered with a range that
 // is not all the rest of its file (appended, it would corrupt the file, or
-// leave its end missing).
+// leave its end missing). (A "not now" is asked again: ArchiveNotNowTest.cpp.)
 TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
   const std::string dir = probe::ScratchDirectory();
   const std::string oldArchive = "an archive downloaded the day before";
@@ -36,10 +36,6 @@ TEST(DownloadFaults, AnswersThatAreNoArchiveDoNotStart) {
       {"error", probe::ArchiveUrl("/files/error?bytes=5000&mode=error"), 1, 1},
       // An error status is an answer, if one with a length: not asked again.
       {"error-again", probe::ArchiveUrl("/files/error-again?bytes=5000&mode=error"), 0, 1},
-      {"unreachable", "http://127.0.0.1:1/files/unreachable.rar", 0, 0},
-      // No answer within the limit (a chunk's, shorter here than the 30 s
-      // that bound the wait for the answer) ends the attempts at once.
-      {"silent", probe::ArchiveUrl("/files/silent?mode=silent&silence=20"), 0, 1, 2},
       {"page", probe::ArchiveUrl("/files/page?mode=page"), 0, 1},
       {"octet-page", probe::ArchiveUrl("/files/octet-page?mode=octet-page"), 0, 1},
       {"empty", probe::ArchiveUrl("/files/empty?bytes=0"), 0, 1},
@@ -120,8 +116,9 @@ TEST(DownloadFaults, LengthsBeyondTheCountersAreRefusedLikeNoLength) {
     const std::string url = probe::ArchiveUrl("/files/" + c.name + "?bytes=" + std::to_string(c.announced) +
                                               "&mode=drop&after=3000");
     // The short body is not asked for again: that would only repeat it.
-    EXPECT_EQ(FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0, {.resumes = 0}),
-              c.starts ? DownloadStart::STARTED : DownloadStart::FAILED);
+    EXPECT_EQ(
+        FileDownloader().Download(probe::Record, url, target, 0, c.resumeFrom > 0, {.askAgainTimes = 0}),
+        c.starts ? DownloadStart::STARTED : DownloadStart::FAILED);
     if (c.starts) {
       // The short body fails against the length that fits.
       ASSERT_TRUE(probe::WaitForEnd());
@@ -147,7 +144,7 @@ TEST(DownloadFaults, DroppedConnectionFailsAndResumeCompletesTheFile) {
   probe::Reset();
   ASSERT_EQ(FileDownloader().Download(probe::Record,
                                       probe::ArchiveUrl("/files/resume?bytes=300000&mode=drop&after=100000"),
-                                      target, 0, false, {.resumes = 0}),
+                                      target, 0, false, {.askAgainTimes = 0}),
             DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd());
   ASSERT_TRUE(probe::WaitIdle());
@@ -258,7 +255,7 @@ TEST(DownloadFaults, StalledBodiesFailAtTheChunkLimitWithoutKillingTheirReader) 
     ASSERT_EQ(
         FileDownloader().Download(
             probe::Record, probe::ArchiveUrl("/files/stall?bytes=300000&mode=stall&after=16384&stall=60"),
-            target, 0, false, {.chunkSeconds = 1, .resumes = 0}),
+            target, 0, false, {.chunkSeconds = 1, .askAgainTimes = 0}),
         DownloadStart::STARTED);
     ASSERT_TRUE(probe::WaitForEnd(30000));
     const auto elapsed = GetTickCount64() - started;
@@ -291,7 +288,7 @@ TEST(DownloadFaults, AChunkPastItsLimitEndsTheDownloadAndIsNeverWritten) {
   probe::Reset();
   const auto started = GetTickCount64();
   ASSERT_EQ(FileDownloader().Download(probe::Record, url, dir + "late.rar", 0, false,
-                                      {.chunkSeconds = 1, .resumes = 0}),
+                                      {.chunkSeconds = 1, .askAgainTimes = 0}),
             DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd(30000));
   EXPECT_LT(GetTickCount64() - started, 2900u) << "the late chunk was waited for";

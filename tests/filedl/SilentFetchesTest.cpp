@@ -100,7 +100,8 @@ TEST(SilentFetches, AServerThatNeverAnswersHoldsOnlyItsOwnPlaces) {
     EXPECT_TRUE(WebFetchWithin(host + "/tubiao/" + std::to_string(i) + ".htm", 300).empty());
     probe::Reset();
     EXPECT_EQ(FileDownloader().Download(probe::Record, host + "/down/" + std::to_string(i) + ".rar",
-                                        dir + std::to_string(i) + ".rar", 0, false, {.chunkSeconds = 1}),
+                                        dir + std::to_string(i) + ".rar", 0, false,
+                                        {.chunkSeconds = 1, .askAgainTimes = 0}),
               DownloadStart::FAILED);
   }
   const std::string silentServer = "127.0.0.1:" + std::to_string(server.Port());

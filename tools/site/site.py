@@ -37,6 +37,17 @@ catalogue pages), plus "packs", "page_count" and
 "hold" (catalogue page numbers served only once POST /_control/release has
 come, at most 60 s after they were asked for; a new fixture holds them again;
 GET /_control/held tells how many requests wait so).
+A fixture's "refuse" makes the site answer "not now" a few times before it
+serves a path as usual, as a busy or rate-limited site does:
+    "refuse": {"/tubiao/index_2.html": [503, {"status": 429, "retry_after": "2"}],
+               "/down/ID/telecom.rar": [{"status": 503, "retry_after_in": 3, "times": 2}]}
+Each request for the path (without its query) takes the first answer left:
+a status (with a short page), {"status": N} with "retry_after" (the
+Retry-After value as given) or "retry_after_in" (Retry-After as the HTTP date
+that many seconds ahead), {"cut": true} (the usual answer, its connection
+closed after half its body), {"close": true} (the connection closed with
+no answer) or {"serve": true} (the usual answer); "times" repeats an answer.
+Setting a fixture starts the counts afresh.
 Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
 Archive modes: normal, drop (close after K bytes of the announced N; a Range
@@ -75,6 +86,7 @@ Content-Length whatever the request allows).
 
 import argparse
 import base64
+import email.utils
 import hashlib
 import http.server
 import json
@@ -143,6 +155,8 @@ class Site:
         self.held = 0  # requests waiting for the release
         self.records = []
         self.patterns = {}
+        self.refusals = {}
+        self.refuse_from(self.fixture)
 
     # ---- content -------------------------------------------------------
     def host(self):
@@ -191,6 +205,24 @@ class Site:
         if filler > 0:
             html += "<!-- " + ("x" * filler) + " -->\n"
         return 200, html + "</body></html>\n"
+
+    def refuse_from(self, fixture):
+        """The "not now" answers of a new fixture, each repeated its times."""
+        refusals = {}
+        for path, answers in fixture.get("refuse", {}).items():
+            queue = []
+            for answer in answers:
+                times = int(answer.get("times", 1)) if isinstance(answer, dict) else 1
+                queue.extend([answer] * times)
+            refusals[path] = queue
+        with self.log_lock:
+            self.refusals = refusals
+
+    def take_refusal(self, path):
+        """The next "not now" answer for a path, or None."""
+        with self.log_lock:
+            queue = self.refusals.get(path)
+            return queue.pop(0) if queue else None
 
     def hold(self):
         """Waits for the release (at most HOLD_LIMIT seconds)."""
@@ -304,15 +336,47 @@ def make_handler(site, scheme):
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length) if length > 0 else b""
             self.note(body)
+            self.cut_half = False
             if scheme == "silent":
                 return self.silent(float(site.fixture.get("silence", 60)))
             url = urllib.parse.urlsplit(self.path)
             query = dict(urllib.parse.parse_qsl(url.query))
             path = url.path
             try:
-                self.route(path, query, body)
+                refusal = None if path.startswith("/_control/") else site.take_refusal(path)
+                if refusal is None or not self.refuse(refusal):
+                    self.route(path, query, body)
             except (ConnectionError, ssl.SSLError, socket.timeout):
                 self.close_connection = True
+
+        def refuse(self, answer):
+            """Answers a "not now" of the fixture; False when the usual
+            answer is to follow (cut short)."""
+            if isinstance(answer, int):
+                answer = {"status": answer}
+            if answer.get("serve"):
+                return False
+            if answer.get("cut"):
+                self.cut_half = True
+                return False
+            if answer.get("close"):
+                self.close_connection = True
+                return True
+            headers = []
+            if "retry_after" in answer:
+                headers.append(("Retry-After", str(answer["retry_after"])))
+            if "retry_after_in" in answer:
+                when = time.time() + float(answer["retry_after_in"])
+                headers.append(("Retry-After", email.utils.formatdate(when, usegmt=True)))
+            status = int(answer.get("status", 503))
+            self.reply(status, f"<html>status {status}</html>", headers=headers)
+            return True
+
+        def cut(self):
+            """Ends the answer here: the connection is closed."""
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
 
         do_GET = do_POST = do_HEAD = do_PUT = do_OPTIONS = do_DELETE = do_TRACE = do_any
 
@@ -326,8 +390,12 @@ def make_handler(site, scheme):
             for k, v in headers:
                 self.send_header(k, v)
             self.end_headers()
-            if self.command != "HEAD":
-                self.wfile.write(body)
+            if self.command == "HEAD":
+                return
+            if self.cut_half:
+                self.wfile.write(body[:len(body) // 2])
+                return self.cut()
+            self.wfile.write(body)
 
         def route(self, path, query, body):
             if path == "/tubiao/index.html":
@@ -394,6 +462,7 @@ def make_handler(site, scheme):
             """Lets a test program set the fixture and read the log."""
             if what == "fixture":
                 site.fixture = json.loads(body.decode("utf-8") or "{}")
+                site.refuse_from(site.fixture)
                 site.released.clear()
                 self.record = None
                 return self.reply(200, "ok", "text/plain")
@@ -456,6 +525,8 @@ def make_handler(site, scheme):
                 end = min(after, total)
             elif mode == "cut":
                 end = min(start + after, total)
+            if self.cut_half:
+                end = start + (end - start) // 2
             pos = start
             piece = int(shape.get("piece", 16384)) if mode == "slow" else SLICE
             paused = mode != "pause" or start >= after
@@ -471,7 +542,7 @@ def make_handler(site, scheme):
                 self.wfile.write(site.body_bytes(seed, pos, pos + n))
                 pos += n
             self.wfile.flush()
-            if mode == "drop" or (mode == "cut" and end < total):
+            if mode == "drop" or (mode == "cut" and end < total) or self.cut_half:
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
             elif mode == "stall":

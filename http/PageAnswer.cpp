@@ -1,0 +1,104 @@
+#include "http/PageAnswer.h"
+
+#include "http/AskAgain.h"
+
+namespace {
+
+std::string_view WithoutBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The line that starts at `at` (without its CR LF, or LF), and where the
+// next one starts.
+std::string_view LineAt(std::string_view block, std::size_t& at) {
+  const std::size_t end = block.find('\n', at);
+  std::string_view line = block.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+  at = end == std::string_view::npos ? block.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Decimal digits only, at most what a length can be.
+std::optional<std::uint64_t> LengthValue(std::string_view s) {
+  s = WithoutBlanks(s);
+  if (s.empty() || s.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : s) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<int> StatusOf(std::string_view headerBlock) {
+  std::size_t at = 0;
+  const std::string_view line = LineAt(headerBlock, at);
+  if (!text::StartsWith(line, "HTTP/", /*ignoreCase=*/true)) return std::nullopt;
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || line.size() < blank + 4) return std::nullopt;
+  const std::string_view code = line.substr(blank + 1, 3);
+  if (!IsDigit(code[0]) || !IsDigit(code[1]) || !IsDigit(code[2])) return std::nullopt;
+  if (line.size() > blank + 4 && line[blank + 4] != ' ') return std::nullopt;
+  return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+}
+
+std::optional<std::string_view> HeaderOf(std::string_view headerBlock, std::string_view name) {
+  std::size_t at = 0;
+  LineAt(headerBlock, at);  // the status line
+  while (at < headerBlock.size()) {
+    const std::string_view line = LineAt(headerBlock, at);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    if (text::EqualsIgnoreCase(WithoutBlanks(line.substr(0, colon)), name))
+      return WithoutBlanks(line.substr(colon + 1));
+  }
+  return std::nullopt;
+}
+
+PageJudgement JudgePage(std::string_view headerBlock, std::size_t bodyBytes, std::size_t longestBody,
+                        std::int64_t clockSeconds) {
+  const auto status = StatusOf(headerBlock);
+  if (!status) return {PageVerdict::NOT_NOW, std::nullopt};
+  if (IsNotNowStatus(*status))
+    return {PageVerdict::NOT_NOW,
+            AskedWaitMs(HeaderOf(headerBlock, "Retry-After"), HeaderOf(headerBlock, "Date"), clockSeconds)};
+  if (*status == 404 || *status == 410) return {PageVerdict::MISSING, std::nullopt};
+  if (*status < 200 || *status > 299) return {PageVerdict::REFUSED, std::nullopt};
+  // A body sent in chunks announces no length: only its end tells, and it
+  // came (a body cut short there cannot be told from a whole one).
+  const auto length = [&]() -> std::optional<std::uint64_t> {
+    const auto value = HeaderOf(headerBlock, "Content-Length");
+    return value ? LengthValue(*value) : std::nullopt;
+  }();
+  if (length && *length > longestBody) return {PageVerdict::REFUSED, std::nullopt};
+  if (length && bodyBytes < *length) return {PageVerdict::NOT_NOW, std::nullopt};
+  return {PageVerdict::WHOLE, std::nullopt};
+}
+
+FetchedPage AskForPage(const std::function<PageAnswer()>& fetch,
+                       const std::function<void(std::uint32_t)>& pause,
+                       const std::function<std::int64_t()>& clockSeconds, std::size_t longestBody) {
+  for (int tried = 0;; ++tried) {
+    PageAnswer answer = fetch();
+    const PageJudgement judged = JudgePage(answer.headers, answer.body.size(), longestBody, clockSeconds());
+    switch (judged.verdict) {
+      case PageVerdict::WHOLE:
+        return {FetchedPage::WHOLE, std::move(answer.body)};
+      case PageVerdict::MISSING:
+        return {FetchedPage::MISSING, {}};
+      case PageVerdict::REFUSED:
+        return {FetchedPage::FAILED, {}};
+      case PageVerdict::NOT_NOW:
+        break;
+    }
+    const auto wait = PauseBeforeAskingAgain(tried, judged.askedWaitMs);
+    if (!wait) return {FetchedPage::FAILED, {}};
+    pause(*wait);
+  }
+}
