@@ -121,6 +121,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       PlaceFrameForDpi(dpi_);
       ui::RegisterMainControls(CreateControls());
       names_.emplace(ui::Controls());
+      statusTip_.emplace(Window(), ui::Controls().标签2, dpi_);
       FillPageLists();
       AcceptTaskbarButtonCreated(Window());
       created_ = true;
@@ -166,6 +167,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       names_.reset();  // while the controls exist
+      statusTip_.reset();
       // Windows sends it also to a window whose creation failed, before
       // CreateWindowEx returns (Wine does not): start-up ends that run itself.
       if (created_) EndProgram(0);
@@ -224,7 +226,9 @@ MainControls MainWindow::CreateControls() {
   controls::SetText(c.组合框2, "10");
   constexpr DWORD BUTTON = BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
   c.按钮1 = CreateChild(group, "BUTTON", "采集X到Y页内容", BUTTON, ID_按钮1, PlaceOf(ID_按钮1), dpi);
-  c.标签2 = CreateChild(group, "STATIC", "状态", SS_LEFT | WS_GROUP, ID_标签2, PlaceOf(ID_标签2), dpi);
+  // SS_NOTIFY: the mouse reaches it, for its tip (StatusTip.h).
+  c.标签2 =
+      CreateChild(group, "STATIC", "状态", SS_LEFT | SS_NOTIFY | WS_GROUP, ID_标签2, PlaceOf(ID_标签2), dpi);
   c.按钮3 = CreateChild(group, "BUTTON", "全部下载到目录", BUTTON, ID_按钮3, PlaceOf(ID_按钮3), dpi);
   c.按钮5 = CreateChild(group, "BUTTON", "暂停下载", BUTTON, ID_按钮5, PlaceOf(ID_按钮5), dpi);
   c.按钮4 = CreateChild(group, "BUTTON", "关于", BUTTON, ID_按钮4, PlaceOf(ID_按钮4), dpi);
@@ -263,6 +267,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
                  MulDiv(width, static_cast<int>(dpi), static_cast<int>(before)));
   }
   LoadPictureForDpi();
+  if (statusTip_) statusTip_->SetDpi(dpi);
   RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

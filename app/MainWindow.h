@@ -14,6 +14,7 @@
 #include "app/BaseWindow.h"
 #include "app/Picture.h"
 #include "app/ScreenReaderNames.h"
+#include "app/StatusTip.h"
 #include "ui/MainControls.h"
 #include "win/Dpi.h"
 #include "win/UniqueHandle.h"
@@ -67,4 +68,5 @@ class MainWindow : public BaseWindow<MainWindow> {
   win::UniqueHandle<HMENU, win::CloseWith<DestroyMenu>> 主菜单;
   PictureBitmap picture_;
   std::optional<ScreenReaderNames> names_;  // from the controls' creation until the window's destruction
+  std::optional<StatusTip> statusTip_;      // the same
 };

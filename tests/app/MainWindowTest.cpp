@@ -194,6 +194,52 @@ TEST_F(MainWindowTest, PopupMenuOnlyOverASelectionAndActsOnTheEarlierOne) {
   EXPECT_FALSE(testfiles::PathExists(directory)) << "something else was left in the download directory";
 }
 
+// The status line's tip of the main window (owned by it), and the text it
+// shows for its tool, the line.
+HWND StatusTipWindow() {
+  struct Search {
+    HWND owner, found = nullptr;
+  } search{ui::MainWindowHandle()};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM context) {
+        auto& s = *reinterpret_cast<Search*>(context);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (GetWindow(window, GW_OWNER) == s.owner && std::wstring(name) == TOOLTIPS_CLASSW) s.found = window;
+        return s.found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring TipText(HWND tip, HWND line) {
+  wchar_t text[256] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = GetParent(line);
+  tool.uId = reinterpret_cast<UINT_PTR>(line);
+  tool.lpszText = text;
+  SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+// A caption longer than the small status line shows (a collection's that
+// names the pages it could not fetch) is shown whole in the line's tip; one
+// that fits has no tip.
+TEST_F(MainWindowTest, AStatusLongerThanItsLineIsShownWholeInItsTip) {
+  HWND tip = StatusTipWindow();
+  ASSERT_NE(tip, nullptr);
+  const std::string longCaption = "采集到11520个压缩包，12页未取到：第101、102、150页等";
+  controls::SetText(c.标签2, longCaption);
+  EXPECT_EQ(TipText(tip, c.标签2), L"采集到11520个压缩包，12页未取到：第101、102、150页等");
+  controls::SetText(c.标签2, "开始采集");
+  EXPECT_EQ(TipText(tip, c.标签2), L"");
+  controls::SetText(c.标签2, longCaption);
+  EXPECT_NE(TipText(tip, c.标签2), L"");
+  controls::SetText(c.标签2, "状态");
+}
+
 TEST_F(MainWindowTest, AboutWindowIsModalAndShowsPictureAndBothLines) {
   for (int showing = 0; showing < 2; ++showing) {
     bool mainEnabledMeanwhile = true;

@@ -120,7 +120,8 @@ TEST_F(ProgramWithSite, ClosingDuringAPauseBetweenTriesEndsWithCodeZeroAndAsksNo
 // Closing the window while a catalogue page, a detail page or an archive
 // waits to be asked again after a "not now" (the collection's thread sleeps,
 // the main thread dispatches through its pause) ends the program with code
-// 0, and nothing more is asked.
+// 0, and nothing more is asked. Each is refused every time, asking for 3 s:
+// the window is closed right after the second request.
 TEST_F(ProgramWithSite, ClosingWhileARequestWaitsToBeAskedAgainEndsWithCodeZeroAndAsksNothingMore) {
   struct Case {
     const char* name;
@@ -130,15 +131,15 @@ TEST_F(ProgramWithSite, ClosingWhileARequestWaitsToBeAskedAgainEndsWithCodeZeroA
   };
   const Case cases[] = {
       {"catalogue page",
-       u8R"({"refuse": {"/tubiao/index.html": [{"status": 503, "retry_after": "5", "times": 9}]}})",
+       u8R"({"refuse": {"/tubiao/index.html": [{"status": 503, "retry_after": "3", "times": 9}]}})",
        "/tubiao/index.html", false},
       {"detail page",
        u8R"({"pages": {"1": [["5201", "页稍后"]]},
-          "refuse": {"/tubiao/5201.htm": [{"status": 429, "retry_after": "5", "times": 9}]}})",
+          "refuse": {"/tubiao/5201.htm": [{"status": 429, "retry_after": "3", "times": 9}]}})",
        "/tubiao/5201.htm", true},
       {"archive",
        u8R"({"pages": {"1": [["5202", "包稍后"]]},
-          "refuse": {"/down/5202/telecom.rar": [{"status": 503, "retry_after": "5", "times": 9}]}})",
+          "refuse": {"/down/5202/telecom.rar": [{"status": 503, "retry_after": "3", "times": 9}]}})",
        "/down/5202/telecom.rar", true},
   };
   for (const auto& c : cases) {
@@ -155,12 +156,12 @@ TEST_F(ProgramWithSite, ClosingWhileARequestWaitsToBeAskedAgainEndsWithCodeZeroA
     } else {
       StartCollection(main, L"1", L"2");
     }
-    ASSERT_TRUE(PumpUntil([&] { return testsite::LogOf(c.refused).size() == 1; }, 20000));
-    PumpUntil([] { return false; }, 1000);  // well inside the 5 s pause
+    ASSERT_TRUE(PumpUntil([&] { return testsite::LogOf(c.refused).size() == 2; }, 20000))
+        << "not asked again";
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.ExitCode(), 0u);
-    PumpUntil([] { return false; }, 6000);  // past the pause: a request that should not come would have come
-    EXPECT_EQ(testsite::LogOf(c.refused).size(), 1u);
+    PumpUntil([] { return false; }, 4000);  // past the pause: a request that should not come would have come
+    EXPECT_EQ(testsite::LogOf(c.refused).size(), 2u);
   }
 }
 
