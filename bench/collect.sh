@@ -4,10 +4,10 @@
 # WebFetch alone, in one Wine process, in ROUNDS rounds (default 3) that take
 # turns; prints both times and their ratio for each round and the medians,
 # and the time to add 1,000 rows to the list. Wine start-up is not measured.
-#   bench/collect.sh [BUILD_DIR]    (default build/win32)
+#   bench/collect.sh [BUILD_DIR]    (default: the Windows tree this machine runs, tools/windows-tree.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/win32}
+build=${1:-$(./tools/windows-tree.sh)}
 pages=${PAGES:-288}
 rounds=${ROUNDS:-3}
 cmake --build "$build" --target bench_collect >/dev/null
@@ -15,6 +15,8 @@ WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
+# The wineserver --prepare keeps running goes when the benchmark ends.
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
 
 out=$(./tools/with-site.sh --pages "$pages" --page-bytes 30000 -- \
   ./tools/wine-run.sh "$prefix" "$build/bench/collect/bench_collect.exe" "$pages" "$rounds" | tr -d '\r')

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Throughput of the file downloader against the local site, side by side with
 # the plainest WinINet loop (one thread, InternetReadFile of 16 KiB: the
-# reference; of 64 KiB for information), with the old design's minimal
-# program (a new reader thread per 16 KiB chunk, the same wait) and with
+# reference; of 64 KiB for information), with a minimal program that starts
+# a new reader thread for each 16 KiB chunk (the same wait), and with
 # curl; and the downloader's peak memory for a small and a large file.
 # RUNS rounds (1 by default), each reader once per round, taking turns; with
 # more than one the figures are medians, the runs' range beside them.
 # Needs a Windows tree (tools/configure-trees.sh).
-#   [RUNS=5] bench/filedl.sh [BUILD_DIR [BYTES]]    (default build/win32 and 209715200, 200 MiB)
+#   [RUNS=5] bench/filedl.sh [BUILD_DIR [BYTES]]    (default: the Windows tree this machine runs, tools/windows-tree.sh, and 209715200, 200 MiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/win32}
+build=${1:-$(./tools/windows-tree.sh)}
 bytes=${2:-209715200}
 runs=${RUNS:-1}
 small=$((bytes / 10))
@@ -21,7 +21,7 @@ prefix=$root/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
 export root build prefix work bytes small runs
 
 ./tools/with-site.sh bash -c '
@@ -63,7 +63,7 @@ export root build prefix work bytes small runs
   printf "%-38s %s\n" "curl" "$(column 1 | summary 1)"
   printf "%-38s %s\n" "plain 16 KiB loop (Wine, reference)" "$(column 2 | summary 1)"
   printf "%-38s %s\n" "plain 64 KiB loop (Wine)" "$(column 3 | summary 1)"
-  printf "%-38s %s\n" "old design: thread per chunk (Wine)" "$(column 4 | summary 1)"
+  printf "%-38s %s\n" "a thread per chunk (Wine)" "$(column 4 | summary 1)"
   printf "%-38s %s\n" "FileDownloader (Wine)" "$(column 5 | summary 1)"
   if [ "$runs" -gt 1 ]; then
     echo "ratios of the rounds: FileDownloader / plain 16 KiB $(ratio 5 2 | summary 2)x, / curl $(ratio 5 1 | summary 3)x"

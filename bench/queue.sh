@@ -5,10 +5,10 @@
 # (the 100 ms gap and the 300 ms status poll) are shown apart. Then the CPU
 # time the program uses while the queue waits 10 s on a stalled pack.
 # Needs a Windows tree (tools/configure-trees.sh).
-#   bench/queue.sh [BUILD_DIR [N]]    (default build/win32 and 50)
+#   bench/queue.sh [BUILD_DIR [N]]    (default: the Windows tree this machine runs, tools/windows-tree.sh, and 50)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/win32}
+build=${1:-$(./tools/windows-tree.sh)}
 count=${2:-50}
 root=$PWD
 cmake --build "$build" --target bench_queue >/dev/null
@@ -20,7 +20,7 @@ exe=$root/$build/bench/queue/bench_queue.exe
 downloads="$root/$build/bench/queue/图标下载目录"
 rm -rf "$downloads"
 TMPDIR_STALL=$(mktemp -d /tmp/tuvalen-queue.XXXXXX)
-trap 'rm -rf "$downloads" "$TMPDIR_STALL"' EXIT
+trap 'rm -rf "$downloads" "$TMPDIR_STALL"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
 export root prefix exe count TMPDIR_STALL
 
 ./tools/with-site.sh bash -c '

@@ -3,16 +3,18 @@
 # the local site, searched and read as a collection run does, ROUNDS times
 # (default 50) in one Wine process; prints the time per page beside the
 # collection's own figure (docs/design.md: about 1.8 ms a page).
-#   bench/regex.sh [BUILD_DIR]    (default build/win32, built if needed)
+#   bench/regex.sh [BUILD_DIR]    (default: the Windows tree this machine runs, tools/windows-tree.sh; built if needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/win32}
+build=${1:-$(./tools/windows-tree.sh)}
 rounds=${ROUNDS:-50}
 cmake --build "$build" --target bench_regex >/dev/null
 WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
+# The wineserver --prepare keeps running goes when the benchmark ends.
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
 
 read -r _ bytes _ packs _ ms < <(./tools/with-site.sh --page-bytes 30000 -- \
   ./tools/wine-run.sh "$prefix" "$build/bench/regex/bench_regex.exe" "$rounds" | tr -d '\r')

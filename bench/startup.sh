@@ -6,10 +6,10 @@
 # one Wine prefix with its wineserver kept running; the timer itself is a
 # Wine program (bench/startup/StartupTimer.cpp), so Wine's own start of a
 # process is in both figures.
-#   bench/startup.sh [BUILD_DIR]    (default build/win32, built if needed)
+#   bench/startup.sh [BUILD_DIR]    (default: the Windows tree this machine runs, tools/windows-tree.sh; built if needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/win32}
+build=${1:-$(./tools/windows-tree.sh)}
 rounds=${ROUNDS:-9}
 
 cmake --build "$build" --target Tuvalen bench_startup_timer bench_startup_minimal >/dev/null
@@ -17,6 +17,8 @@ WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
+# The wineserver --prepare keeps running goes when the benchmark ends.
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
 
 # Wine sees the root of the file system as drive Z:.
 minimal="Z:$PWD/$build/bench/startup/bench_startup_minimal.exe"

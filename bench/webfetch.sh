@@ -7,10 +7,10 @@
 # Wine start-up is not measured: a wineserver is kept running, and the two
 # Wine programs time their own loop. Each way runs ROUNDS times (default 3);
 # the median is compared.
-#   bench/webfetch.sh [BUILD_DIR]    (default build/win32, built if needed)
+#   bench/webfetch.sh [BUILD_DIR]    (default: the Windows tree this machine runs, tools/windows-tree.sh; built if needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/win32}
+build=${1:-$(./tools/windows-tree.sh)}
 rounds=${ROUNDS:-3}
 pages=288
 # The whole benchmark runs inside the test site's lifetime.
@@ -24,6 +24,8 @@ WINEARCH=$(cat "$build/wine-arch")
 prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
+# The wineserver --prepare keeps running goes when the benchmark ends.
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
 
 wine_loop() {  # wine_loop PROGRAM -> "SECONDS BYTES"
   ./tools/wine-run.sh "$prefix" "$build/bench/webfetch/$1.exe" "$host" $pages | tr -d '\r'

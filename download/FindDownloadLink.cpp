@@ -1,7 +1,7 @@
 #include "download/FindDownloadLink.h"
 
 #include "download/PackTexts.h"
-#include "filedl/FileDownloader.h"
+#include "filedl/TransferLimits.h"
 #include "http/PageFetch.h"
 #include "regex/RegexObject.h"
 #include "site/SiteAddresses.h"

@@ -7,7 +7,7 @@
 #include "filedl/ArchiveRequest.h"
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadText.h"
-#include "filedl/FileDownloader.h"
+#include "filedl/TransferLimits.h"
 #include "filedl/ReadWithTimeout.h"
 #include "http/AskAgain.h"
 #include "text/Text.h"
@@ -108,13 +108,19 @@ bool CoversWhatWasAsked(const Look& look, const Asked& asked, std::uint64_t leng
 
 // The body's first bytes, read until they tell a page from a file (at most
 // BODY_LOOK_BYTES, in small reads: a synchronous read waits until it has all
-// it asked for).
-Asking::Outcome ReadHead(HINTERNET request, std::vector<unsigned char>& bytes) {
+// it asked for). Only a body that begins at the file's start can begin like
+// a page: the rest of a file may hold any bytes, markup too, and its first
+// read is all that is looked for (that it has one).
+Asking::Outcome ReadHead(HINTERNET request, bool fromFileStart, std::vector<unsigned char>& bytes) {
   constexpr DWORD PIECE = 64;
   std::string head;
   bool whole = false;
+  const auto lookAt = [&] {
+    if (fromFileStart) return LookAtBodyStart(head, whole);
+    return head.empty() && !whole ? BodyStart::UNDECIDED : BodyStart::OTHER;
+  };
   BodyStart look;
-  while ((look = LookAtBodyStart(head, whole)) == BodyStart::UNDECIDED) {
+  while ((look = lookAt()) == BodyStart::UNDECIDED) {
     char piece[PIECE];
     DWORD read = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(PIECE, BODY_LOOK_BYTES - head.size()));
@@ -177,7 +183,9 @@ Asking Attempt(win::InternetHandle internet, const std::string& url, const std::
     if (*length == 0 || !CoversWhatWasAsked(look, asked, *length, validators))
       return Ended(Asking::NOT_THE_FILE);
     std::vector<unsigned char> head;
-    if (const auto outcome = ReadHead(request.get(), head); outcome != Asking::FILE) return Ended(outcome);
+    const bool fromFileStart = !look.range || look.range->first == 0;
+    if (const auto outcome = ReadHead(request.get(), fromFileStart, head); outcome != Asking::FILE)
+      return Ended(outcome);
     LetTheBodyTakeItsTime(request.get(), chunkLimitMs);
     Asking found = Ended(Asking::FILE);
     found.answer.emplace(std::move(internet), std::move(request), status, *length, std::move(head),
@@ -188,6 +196,12 @@ Asking Attempt(win::InternetHandle internet, const std::string& url, const std::
 }
 
 }  // namespace
+
+win::WorkPlaces& ArchiveAnswerPlaces() {
+  // Never destroyed: an answer left behind gives its place back whenever it ends.
+  static win::WorkPlaces& places = *new win::WorkPlaces(ARCHIVE_PLACES_PER_SERVER, ARCHIVE_PLACES);
+  return places;
+}
 
 win::InternetHandle OpenInternet() {
   DWORD connection = 0;
@@ -203,7 +217,8 @@ Asking AskForTheFile(win::InternetHandle internet, const std::string& url, std::
                      const Asked& asked, DWORD chunkLimitMs) {
   const auto server = ArchiveServer(url);
   if (!server) return Ended(Asking::CANNOT_ASK);
-  const std::string headers = RequestHeaders(asked.resume, asked.offset);
+  const std::string headers =
+      RequestHeaders(asked.resume, asked.offset, IfRangeValidator(asked.file.etag, asked.file.lastModified));
   // Past the limit the attempts go on alone with the internet handle and
   // close it when their request ends (ArchiveRequest.h).
   const DWORD answerLimitMs = std::min(chunkLimitMs, LimitInMilliseconds(ANSWER_TIME_LIMIT_SECONDS));

@@ -24,8 +24,14 @@
 #include <vector>
 
 #include "win/InternetHandle.h"
+#include "win/RunWithin.h"
 
 namespace filedl {
+
+// The places the archives' answers are waited for in, keyed by the server a
+// URL names (ArchiveServer, ArchiveRequest.h): ARCHIVE_PLACES_PER_SERVER for
+// one server, ARCHIVE_PLACES in all (TransferLimits.h).
+win::WorkPlaces& ArchiveAnswerPlaces();
 
 // The internet handle a download's requests hang below, opened the way the
 // system's connection settings ask for; empty when WinINet gives none.
@@ -40,9 +46,11 @@ struct Validators {
 
 // What is asked for: the whole file, or with a resume the bytes from
 // `offset` on. A transfer that asks for its rest knows the file's length and
-// what identified it: a 206 must then be of a file of that length, and a
-// validator both answers give must be the same (else the file was replaced
-// meanwhile, and the rest is of another file).
+// what identified it: the request asks for the rest only while the file is
+// still that one (If-Range, DownloadText.h: a server then sends a file
+// replaced meanwhile whole, a 200), and a 206 must be of a file of that
+// length, and a validator both answers give must be the same (else the file
+// was replaced meanwhile, and the rest is of another file).
 struct Asked {
   bool resume = false;
   std::int64_t offset = 0;

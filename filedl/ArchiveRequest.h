@@ -21,7 +21,7 @@
 // internet handle and ends by itself when the server answers or closes or
 // the receive timeout passes, closing every handle it holds and starting no
 // further attempt. Where no timeout ends it, it holds its place, one of a
-// few per server (FileDownloader.h).
+// few per server (TransferLimits.h).
 #pragma once
 
 #include <windows.h>

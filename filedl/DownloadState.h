@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "filedl/ArchiveAnswer.h"
-#include "filedl/FileDownloader.h"
+#include "filedl/TransferLimits.h"
 #include "filedl/ProgressCallback.h"
 #include "win/InternetHandle.h"
 #include "win/UniqueHandle.h"

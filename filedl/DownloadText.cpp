@@ -7,10 +7,36 @@
 
 namespace filedl {
 
-std::string RequestHeaders(bool resume, std::int64_t offset) {
+std::string RequestHeaders(bool resume, std::int64_t offset, std::optional<std::string_view> ifRange) {
   std::string headers(DOWNLOAD_HEADERS);
-  if (resume) headers += "\r\nRange:bytes=" + text::DecimalText(offset) + "-";
+  if (!resume) return headers;
+  headers += "\r\nRange:bytes=" + text::DecimalText(offset) + "-";
+  if (ifRange) headers.append("\r\nIf-Range: ").append(*ifRange);
   return headers;
+}
+
+namespace {
+
+// A header value as it can be sent: blanks around it taken off; nothing when
+// it is empty or holds a control character (a line break would start a
+// header of the server's choosing).
+std::optional<std::string> SendableValue(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  const auto first = value->find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view kept = value->substr(first, value->find_last_not_of(" \t") - first + 1);
+  for (const char c : kept)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+  return std::string(kept);
+}
+
+}  // namespace
+
+std::optional<std::string> IfRangeValidator(std::optional<std::string_view> etag,
+                                            std::optional<std::string_view> lastModified) {
+  const auto strong = SendableValue(etag);
+  if (strong && !strong->starts_with("W/")) return strong;
+  return SendableValue(lastModified);
 }
 
 bool IsIdentityCoding(std::string_view contentEncoding) {

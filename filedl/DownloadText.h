@@ -49,8 +49,19 @@ enum class BodyStart {
 // case. Only the first BODY_LOOK_BYTES bytes count, and so many decide.
 BodyStart LookAtBodyStart(std::string_view head, bool whole);
 
-// The header block; a resumed download asks for the bytes from `offset` on.
-std::string RequestHeaders(bool resume, std::int64_t offset);
+// The header block; a resumed download asks for the bytes from `offset` on,
+// and with `ifRange` (IfRangeValidator's) for them only while the file is
+// the one that validator names: a file replaced meanwhile then comes whole.
+std::string RequestHeaders(bool resume, std::int64_t offset,
+                           std::optional<std::string_view> ifRange = std::nullopt);
+
+// What a request for the rest of a file sends as its If-Range, from what the
+// file's answers said identifies it: the ETag when it is a strong one, else
+// the Last-Modified date; a weak ETag ("W/...") never, as no range may be
+// asked of it. Nothing when neither can be sent (a value holding a control
+// character is no header line of its own).
+std::optional<std::string> IfRangeValidator(std::optional<std::string_view> etag,
+                                            std::optional<std::string_view> lastModified);
 
 // The part of the URL after its last "/" (the whole URL when it has none).
 std::string UrlLastSegment(std::string_view url);

@@ -121,9 +121,3 @@ DownloadStart FileDownloader::Download(ProgressCallback callback, const std::str
 }
 
 bool DownloadRunning() { return g_downloadRunning.load(); }
-
-win::WorkPlaces& ArchiveAnswerPlaces() {
-  // Never destroyed: an answer left behind gives its place back whenever it ends.
-  static win::WorkPlaces& places = *new win::WorkPlaces(ARCHIVE_PLACES_PER_SERVER, ARCHIVE_PLACES);
-  return places;
-}

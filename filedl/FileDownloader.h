@@ -3,7 +3,7 @@
 //
 // Download opens the temporary file (target + ".tmp"), obtains the body
 // length, starts the transfer thread and returns. It waits for the server's
-// answer at most 30 s (ANSWER_TIME_LIMIT_SECONDS), dispatching the caller's
+// answer at most ANSWER_TIME_LIMIT_SECONDS (TransferLimits.h), dispatching the caller's
 // messages meanwhile (ArchiveAnswer.h): no server can hold the caller (the
 // main thread) longer. Only the file itself is stored (ArchiveAnswer.h says
 // what passes for it): a site's notice never replaces an archive.
@@ -37,31 +37,7 @@
 #include <string>
 
 #include "filedl/ProgressCallback.h"
-#include "http/AskAgain.h"
-#include "win/RunWithin.h"
-
-inline constexpr std::int32_t CHUNK_BYTES = 16384;
-// 3000 seconds, fifty minutes, for each chunk.
-inline constexpr std::int32_t CHUNK_TIME_LIMIT_SECONDS = 3000;
-// The longest wait for the server's answer (connecting, sending, the response
-// headers), all attempts together; never longer than a chunk's limit.
-inline constexpr std::int32_t ANSWER_TIME_LIMIT_SECONDS = 30;
-// The places for the threads that wait for archives' answers (ArchiveRequest.h):
-// a server that leaves its requests unanswered holds at most so many of them,
-// and past that its requests get no answer at once, while those of other
-// servers, and the page fetches (places of their own), go on.
-inline constexpr int ARCHIVE_PLACES_PER_SERVER = 2;
-inline constexpr int ARCHIVE_PLACES = 16;
-
-// The limits of a transfer. The program keeps these; only tests pass others
-// (a stall then fails in seconds, a "not now" or a transfer cut short fails
-// at once).
-struct TransferLimits {
-  std::int32_t chunkSeconds = CHUNK_TIME_LIMIT_SECONDS;  // for each chunk
-  // How many more times the file is asked for: after a "not now" and for
-  // the rest of a body cut short together; at most ASK_AGAIN_TIMES.
-  std::int32_t askAgainTimes = ASK_AGAIN_TIMES;
-};
+#include "filedl/TransferLimits.h"
 
 // What Download answers.
 enum class DownloadStart {
@@ -113,7 +89,3 @@ class FileDownloader {
 // has closed its files and handles (before its last report): Download
 // answers BUSY meanwhile.
 bool DownloadRunning();
-
-// The places the archives' answers are waited for in, keyed by the server a
-// URL names (ArchiveServer, ArchiveRequest.h).
-win::WorkPlaces& ArchiveAnswerPlaces();

@@ -7,7 +7,10 @@
 //   total   - length of the whole file, counting a resume offset; 0 in the
 //             failure report
 //   done    - bytes of the file present, counting a resume offset
-//   percent - done × 100 ÷ total, truncated; 100 only in the completion report
+//   percent - done × 100 ÷ total, truncated; 100 in the completion report,
+//             never in a chunk's; a failure report reads 100 when every
+//             announced byte came and the transfer still failed (a read
+//             after them, or the file could not be put in place)
 //   speed   - KiB per second received by this transfer
 // One report per new whole percent; and when a transfer cut short is about
 // to ask for the rest of its file, one more that tells where it stands

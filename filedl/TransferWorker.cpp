@@ -30,7 +30,7 @@
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadState.h"
 #include "filedl/DownloadText.h"
-#include "filedl/FileDownloader.h"
+#include "filedl/TransferLimits.h"
 #include "filedl/ReadWithTimeout.h"
 #include "filedl/TemporaryFile.h"
 #include "http/AskAgain.h"
@@ -196,15 +196,20 @@ class Transfer {
   }
 
   // Goes on with the answer to a resume. A 200 is the whole file again (the
-  // range was ignored), perhaps of another length: the file starts over,
-  // and its length and validators are the new answer's. False when it
-  // cannot.
+  // range was ignored, or the file was replaced meanwhile), perhaps of
+  // another length: the file starts over, and its length and validators are
+  // the new answer's. A 206 (of the same file: ArchiveAnswer.h) gives the
+  // validators the file's first answer did not, so that a file replaced
+  // later is told apart. False when it cannot go on.
   bool TakeAnswer(filedl::Answer& answer) {
     if (answer.status == HTTP_STATUS_OK) {
       if (!filedl::FitsDownloadCounters(answer.length, 0) || !filedl::EmptyFile(file_)) return false;
       done_ = 0;
       total_ = static_cast<std::int64_t>(answer.length);
       validators_ = std::move(answer.validators);
+    } else {
+      if (!validators_.etag) validators_.etag = std::move(answer.validators.etag);
+      if (!validators_.lastModified) validators_.lastModified = std::move(answer.validators.lastModified);
     }
     download_->internet = std::move(answer.internet);
     download_->request = request_ = answer.request.release();  // closed with the internet handle
@@ -283,7 +288,7 @@ class Transfer {
   const HANDLE file_;                // the state's, while it lasts
   HINTERNET request_;                // the state's, while it lasts; the present answer's
   std::vector<unsigned char> head_;  // the present answer's first bytes, until written
-  filedl::Validators validators_;    // the file's, as its last whole-file answer gave them
+  filedl::Validators validators_;    // the file's: its last whole-file answer's, filled in by its 206s
   std::int64_t done_;                // bytes of the file in the ".tmp" file
   std::int64_t total_;               // the whole file's length
   const std::uint64_t startMs_;

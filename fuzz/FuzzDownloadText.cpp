@@ -113,5 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckBodyStart(all);
   (void)filedl::IsTextType(all);
   (void)filedl::RequestHeaders(size & 1, static_cast<std::int64_t>(size) * 977);
+  // A validator from a server's answer never adds a line of its own, and a
+  // weak ETag is never sent.
+  const auto validator = filedl::IfRangeValidator(all.substr(0, first), all.substr(first));
+  if (validator) {
+    for (const char c : *validator)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
+    if (validator->starts_with("W/") &&
+        filedl::IfRangeValidator(std::nullopt, all.substr(first)) != validator)
+      std::abort();
+    (void)filedl::RequestHeaders(true, 0, *validator);
+  }
   return 0;
 }

@@ -1,7 +1,7 @@
-// bench_filedl_minimal URL PATH: the old design's figure. The body read the
-// plainest way with the shape the downloader once had: a new reader thread
-// per 16 KiB chunk, waited for with MsgWaitForMultipleObjects, each chunk
-// written to the file. Prints "bytes milliseconds peak-working-set".
+// bench_filedl_minimal URL PATH: a reader thread for each chunk. The body
+// read the plainest way with a new reader thread per 16 KiB chunk, waited
+// for with MsgWaitForMultipleObjects, each chunk written to the file.
+// Prints "bytes milliseconds peak-working-set".
 #include <windows.h>
 #include <wininet.h>
 

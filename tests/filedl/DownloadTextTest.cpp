@@ -62,7 +62,33 @@ TEST(RequestHeaders, FixedBlockAndRangeOnResume) {
   EXPECT_EQ(filedl::RequestHeaders(false, 0), block);
   EXPECT_EQ(filedl::RequestHeaders(true, 1000), block + "\r\nRange:bytes=1000-");
   EXPECT_EQ(filedl::RequestHeaders(true, 0), block + "\r\nRange:bytes=0-");
+  EXPECT_EQ(filedl::RequestHeaders(true, 1000, "\"v1\""),
+            block + "\r\nRange:bytes=1000-\r\nIf-Range: \"v1\"");
+  EXPECT_EQ(filedl::RequestHeaders(false, 0, "\"v1\""), block) << "only a resume asks for a range";
   EXPECT_EQ(filedl::TemporaryPathOf(L"D:\\a.rar"), L"D:\\a.rar.tmp");
+}
+
+// A file replaced meanwhile must come back whole: the rest is asked for only
+// while the file is the one a strong ETag, else its date, names.
+TEST(IfRangeValidator, AStrongETagElseTheDateNeverAWeakETag) {
+  const std::string date = "Sun, 06 Nov 1994 08:49:37 GMT";
+  struct Case {
+    std::optional<std::string_view> etag, lastModified;
+    std::optional<std::string> sent;
+  } cases[] = {
+      {"\"abc\"", date, "\"abc\""},
+      {" \"abc\" ", std::nullopt, "\"abc\""},
+      {"W/\"abc\"", date, date},  // a weak ETag: the date instead
+      {"W/\"abc\"", std::nullopt, std::nullopt},
+      {std::nullopt, date, date},
+      {"", date, date},
+      {std::nullopt, std::nullopt, std::nullopt},
+      // A line break would start a header of the server's choosing.
+      {"\"abc\"\r\nX-Evil: 1", date, date},
+      {std::nullopt, "Sun, 06 Nov 1994\n08:49:37 GMT", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(filedl::IfRangeValidator(c.etag, c.lastModified), c.sent) << c.etag.value_or("(none)");
 }
 
 // The body is stored as it comes: only an answer in no coding is the file.

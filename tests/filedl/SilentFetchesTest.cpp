@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DownloadProbe.h"
+#include "filedl/ArchiveAnswer.h"
 #include "filedl/FileDownloader.h"
 #include "http/WebFetchWithin.h"
 #include "support/TestSite.h"
@@ -93,7 +94,7 @@ TEST(SilentFetches, AServerThatNeverAnswersHoldsOnlyItsOwnPlaces) {
   ASSERT_TRUE(probe::WaitIdle());
   const int before = ThreadsOfThisProcess();
   ASSERT_EQ(PageFetchPlaces().Held(), 0);
-  ASSERT_EQ(ArchiveAnswerPlaces().Held(), 0);
+  ASSERT_EQ(filedl::ArchiveAnswerPlaces().Held(), 0);
 
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
@@ -107,7 +108,7 @@ TEST(SilentFetches, AServerThatNeverAnswersHoldsOnlyItsOwnPlaces) {
   const std::string silentServer = "127.0.0.1:" + std::to_string(server.Port());
   EXPECT_EQ(PageFetchPlaces().HeldBy(PageServer(host + "/")), PAGE_PLACES_PER_SERVER)
       << "the first ones still wait for the server";
-  EXPECT_EQ(ArchiveAnswerPlaces().HeldBy(silentServer), ARCHIVE_PLACES_PER_SERVER);
+  EXPECT_EQ(filedl::ArchiveAnswerPlaces().HeldBy(silentServer), ARCHIVE_PLACES_PER_SERVER);
   EXPECT_LE(ThreadsOfThisProcess(), before + PAGE_PLACES_PER_SERVER + ARCHIVE_PLACES_PER_SERVER);
 
   // Another server meanwhile: its page and its archive come at once.
@@ -123,7 +124,7 @@ TEST(SilentFetches, AServerThatNeverAnswersHoldsOnlyItsOwnPlaces) {
 
   server.Close();
   EXPECT_TRUE(testsupport::WaitUntil(
-      [] { return PageFetchPlaces().Held() == 0 && ArchiveAnswerPlaces().Held() == 0; }, 30000))
+      [] { return PageFetchPlaces().Held() == 0 && filedl::ArchiveAnswerPlaces().Held() == 0; }, 30000))
       << "the threads left behind end";
   EXPECT_FALSE(WebFetchWithin(page, 30000).empty()) << "fetching works again";
 }

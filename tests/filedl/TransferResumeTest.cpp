@@ -1,7 +1,8 @@
 // Transfers cut short resume where they stopped: the connection closed
 // before the announced length, or a read that failed or waited past its
-// limit, is followed by the same URL asked again for the rest, at most three
-// times, after pauses of 1, 2 and 4 s. Only the whole file goes into place.
+// limit, is followed by the same URL asked again for the rest, at most
+// ASK_AGAIN_TIMES times, after the pauses of ASK_AGAIN_PAUSES_MS. Only the
+// whole file goes into place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "DownloadProbe.h"
 #include "filedl/FileDownloader.h"
+#include "http/AskAgain.h"
 #include "support/TestSite.h"
 #include "support/WaitUntil.h"
 
@@ -38,6 +40,14 @@ std::vector<testsite::Request> RequestsFor(const std::string& name, std::size_t 
   return made;
 }
 
+// The pause between an answer and the next request: the one asked for, give
+// or take what it takes to send it and to log it.
+void ExpectPause(const testsite::Request& before, const testsite::Request& after, long long pauseMs) {
+  const long long paused = after.startMs - before.endMs;
+  EXPECT_GE(paused, pauseMs - 100) << "asked again too soon";
+  EXPECT_LE(paused, pauseMs + 1500) << "asked again too late";
+}
+
 // The offset a request asked for its rest from; -1 without a Range.
 long long RangeStart(const testsite::Request& request) {
   const std::string range = request.Header("Range");
@@ -48,23 +58,56 @@ long long RangeStart(const testsite::Request& request) {
 // Cut short once or more: the rest is asked for from where the file stopped
 // and appended, each time after a pause, or, from a server that ignores the
 // range and sends the whole file again (of the same length, or of another),
-// the file starts over. The whole file goes into place with one completion
-// report and no failure report.
+// the file starts over; so it does when the file was replaced meanwhile (the
+// rest is asked for only while the file is the one its ETag or date names:
+// If-Range). The whole file goes into place with one completion report and
+// no failure report. A rest whose first bytes happen to be markup is the
+// file's all the same.
 TEST(TransferResume, ATransferCutShortCompletesWhole) {
+  const std::string lastModified = "last_modified=Sun,+06+Nov+1994+08:49:37+GMT";
+  const std::string replacedOn = "ranged_last_modified=Mon,+07+Nov+1994+08:49:37+GMT";
   struct Case {
     std::string name, query;
     TransferLimits limits;
     std::vector<long long> rangeStarts;  // of the requests after the first: -1 for one in [147456, 150000]
     std::int32_t fileBytes = FILE_BYTES;
+    std::string ifRange;    // that the requests for the rest carry
+    std::string file = "";  // the site's file that arrives, by its query; the case's own when empty
   };
   const Case cases[] = {
-      {"rest", "mode=drop&after=150000&etag=one&ranged=normal", {}, {150000}},
+      {"rest", "mode=drop&after=150000&etag=one&ranged=normal", {}, {150000}, FILE_BYTES, "\"one\""},
       {"twice", "mode=cut&after=100000", {}, {100000, 200000}},
       {"whole-again", "mode=drop&after=150000&ranged=norange", {}, {150000}},
       {"other-length", "mode=drop&after=150000&ranged=norange&ranged_bytes=250000", {}, {150000}, 250000},
       // The read waits past the chunk's limit (or its receive timeout, the
       // same 2 s): what the last read had brought is lost with it.
       {"stalled", "mode=pause&after=150000&stall=6&ranged=normal", {.chunkSeconds = 2}, {-1}},
+      {"markup-rest",
+       "mode=drop&after=150000&ranged=normal&html_at=150000",
+       {},
+       {150000},
+       FILE_BYTES,
+       "",
+       "markup-rest?bytes=300000&html_at=150000"},
+      // Replaced between the cut and the rest, the same length: another ETag
+      // and date, other bytes. Asked for with its ETag, or its date where
+      // the ETag is weak.
+      {"replaced",
+       "mode=drop&after=150000&etag=one&" + lastModified + "&ranged=normal&ranged_etag=two&" + replacedOn +
+           "&ranged_seed=replaced-new",
+       {},
+       {150000},
+       FILE_BYTES,
+       "\"one\"",
+       "replaced-new?bytes=300000"},
+      {"replaced-weak",
+       "mode=drop&after=150000&etag=W/one&" + lastModified + "&ranged=normal&ranged_etag=two&" + replacedOn +
+           "&ranged_seed=replaced-weak-new",
+       {},
+       {150000},
+       FILE_BYTES,
+       "Sun, 06 Nov 1994 08:49:37 GMT",
+       "replaced-weak-new?bytes=300000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,16 +127,19 @@ TEST(TransferResume, ATransferCutShortCompletesWhole) {
       EXPECT_NE(reports[i].total, 0) << "a failure report, report " << i;
       EXPECT_LT(reports[i].percent, 100) << i;
     }
-    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), SiteFile(c.name, c.fileBytes)));
-    EXPECT_FALSE(probe::FileExists(target + ".tmp"));
     const auto requests = RequestsFor(c.name, 1 + c.rangeStarts.size());
+    const std::string arrived = c.file.empty() ? SiteFile(c.name, c.fileBytes)
+                                               : probe::PlainFetch(probe::ArchiveUrl("/files/" + c.file));
+    EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), arrived));
+    EXPECT_FALSE(probe::FileExists(target + ".tmp"));
     ASSERT_EQ(requests.size(), 1 + c.rangeStarts.size());
     EXPECT_EQ(requests[0].Header("Range"), "");
     for (std::size_t i = 1; i < requests.size(); ++i) {
       const long long start = RangeStart(requests[i]);
+      EXPECT_EQ(requests[i].Header("If-Range"), c.ifRange) << i;
       if (c.rangeStarts[i - 1] >= 0) {
         EXPECT_EQ(start, c.rangeStarts[i - 1]) << i;
-        EXPECT_GE(requests[i].startMs - requests[i - 1].endMs, 900) << "asked again only after a pause";
+        ExpectPause(requests[i - 1], requests[i], ASK_AGAIN_PAUSES_MS[i - 1]);
       } else {  // the stalled answer ends long after (the server's hold)
         EXPECT_GE(start, 147456) << i;
         EXPECT_LE(start, 150000) << i;
@@ -128,11 +174,40 @@ TEST(TransferResume, ABodyThatPausesLongerThanTheAnswerLimitCompletesWhole) {
   }
 }
 
+// A server whose first answer names no validator, whose 206 for the rest
+// does, and which then replaces the file: the rest of the new file is never
+// appended to the old one's bytes. The 206's ETag identifies the file from
+// then on, so the next request for the rest names it and gets the new file
+// whole.
+TEST(TransferResume, AFileReplacedAfterA206NamedItArrivesWholeAndNew) {
+  const std::string target = probe::ScratchDirectory() + "late-validators.rar";
+  testsite::SetFixture(
+      u8R"({"refuse": {"/files/late-validators": [{"serve": true}, {"serve": {"etag": "one"}},
+      {"serve": {"etag": "two", "seed": "late-validators-new", "ranged": "normal"}, "times": 5}]}})");
+  testsite::ClearLog();
+  probe::Reset();
+  ASSERT_EQ(FileDownloader().Download(
+                probe::Record,
+                FileUrl("late-validators", "mode=drop&after=100000&ranged=cut&ranged_after=100000"), target),
+            DownloadStart::STARTED);
+  ASSERT_TRUE(probe::WaitForEnd(30000));
+  ASSERT_TRUE(probe::WaitIdle());
+  testsite::SetFixture(u8"{}");
+  EXPECT_EQ(probe::Reports().back().percent, 100);
+  EXPECT_TRUE(probe::SameBytes(probe::FileBytes(target), SiteFile("late-validators-new")));
+  const auto requests = RequestsFor("late-validators", 3);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].Header("If-Range"), "") << "nothing named the file yet";
+  EXPECT_EQ(requests[2].Header("Range"), "bytes=200000-");
+  EXPECT_EQ(requests[2].Header("If-Range"), "\"one\"");
+}
+
 // The rest asked for and answered with something else: a 206 from another
-// place, one of a file of another length or another ETag (the file was
-// replaced meanwhile), a page, an error. The transfer ends as a failed one
-// at once (its failure report), the ".tmp" file keeps what had come, and the
-// archive already in place stays as it was.
+// place, one of a file of another length, or another ETag (the file was
+// replaced meanwhile, and the server paid the If-Range no heed), a page, an
+// error. The transfer ends as a failed one at once (its failure report), the
+// ".tmp" file keeps what had come, and the archive already in place stays as
+// it was.
 TEST(TransferResume, ARestAnsweredWithAnythingElseFailsAndLeavesTheOldArchive) {
   const std::string oldArchive = "an archive downloaded the day before";
   struct Case {
@@ -141,7 +216,7 @@ TEST(TransferResume, ARestAnsweredWithAnythingElseFailsAndLeavesTheOldArchive) {
   const Case cases[] = {
       {"from-the-start", "ranged=wrongrange"},
       {"another-file", "ranged=range&range=bytes+150000-449999/450000"},
-      {"replaced", "etag=one&ranged=normal&ranged_etag=two"},
+      {"replaced", "etag=one&if_range=ignore&ranged=normal&ranged_etag=two"},
       {"page", "ranged=page"},
       {"error", "ranged=error"},
   };
@@ -175,10 +250,11 @@ TEST(TransferResume, ATransferNeverResumedIsAskedThreeMoreTimesThenFails) {
   struct Case {
     std::string name, query;
     TransferLimits limits;
+    long long silentMs;  // how long a rest is waited for when it is never answered
   };
   const Case cases[] = {
-      {"always", "mode=drop&after=150000", {}},
-      {"silent-rest", "mode=drop&after=150000&ranged=silent&ranged_silence=4", {.chunkSeconds = 2}},
+      {"always", "mode=drop&after=150000", {}, 0},
+      {"silent-rest", "mode=drop&after=150000&ranged=silent&ranged_silence=4", {.chunkSeconds = 2}, 2000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,10 +273,11 @@ TEST(TransferResume, ATransferNeverResumedIsAskedThreeMoreTimesThenFails) {
     Sleep(1000);  // a request that should not come would have come by now
     const auto requests = RequestsFor(c.name, 4);
     ASSERT_EQ(requests.size(), 4u);
-    const long long pausesMs[] = {1000, 2000, 4000};
     for (std::size_t i = 1; i < requests.size(); ++i) {
       EXPECT_EQ(requests[i].Header("Range"), "bytes=150000-") << i;
-      EXPECT_GE(requests[i].startMs - requests[i - 1].endMs, pausesMs[i - 1] - 100) << i;
+      // A rest never answered is left at the answer's limit (the site logs
+      // it when it comes), then the pause.
+      ExpectPause(requests[i - 1], requests[i], ASK_AGAIN_PAUSES_MS[i - 1] + (i >= 2 ? c.silentMs : 0));
     }
   }
 }

@@ -81,17 +81,19 @@ TEST(AskAgain, TheWaitARetryAfterAsksFor) {
   EXPECT_EQ(AskedWaitMs("Fri, 31 Dec 9999 23:59:59 GMT", std::nullopt, INT64_MIN), UINT64_MAX / 2);
 }
 
+// The figures the program documents (1, 2 and 4 s, three more tries, a
+// minute at most), written out: a change to them is a change of behaviour.
 TEST(AskAgain, PausesAreTheAnswersOrOneTwoFourSecondsAndNeverPastAMinute) {
-  EXPECT_EQ(PauseBeforeAskingAgain(0, std::nullopt), ASK_AGAIN_PAUSES_MS[0]);
-  EXPECT_EQ(PauseBeforeAskingAgain(1, std::nullopt), ASK_AGAIN_PAUSES_MS[1]);
-  EXPECT_EQ(PauseBeforeAskingAgain(2, std::nullopt), ASK_AGAIN_PAUSES_MS[2]);
-  EXPECT_EQ(PauseBeforeAskingAgain(ASK_AGAIN_TIMES, std::nullopt), std::nullopt) << "no try left";
+  EXPECT_EQ(PauseBeforeAskingAgain(0, std::nullopt), 1000u);
+  EXPECT_EQ(PauseBeforeAskingAgain(1, std::nullopt), 2000u);
+  EXPECT_EQ(PauseBeforeAskingAgain(2, std::nullopt), 4000u);
+  EXPECT_EQ(PauseBeforeAskingAgain(3, std::nullopt), std::nullopt) << "no try left";
+  EXPECT_EQ(PauseBeforeAskingAgain(0, 60000u), 60000u);
+  EXPECT_EQ(PauseBeforeAskingAgain(0, 60001u), std::nullopt) << "not waited for: failed now";
   EXPECT_EQ(PauseBeforeAskingAgain(-1, std::nullopt), std::nullopt);
   EXPECT_EQ(PauseBeforeAskingAgain(0, 2500u), 2500u);
   EXPECT_EQ(PauseBeforeAskingAgain(2, 0u), 0u);
-  EXPECT_EQ(PauseBeforeAskingAgain(0, LONGEST_WAIT_MS), LONGEST_WAIT_MS);
-  EXPECT_EQ(PauseBeforeAskingAgain(0, LONGEST_WAIT_MS + 1u), std::nullopt) << "not waited for: failed now";
-  EXPECT_EQ(PauseBeforeAskingAgain(ASK_AGAIN_TIMES, 1000u), std::nullopt);
+  EXPECT_EQ(PauseBeforeAskingAgain(3, 1000u), std::nullopt);
 }
 
 TEST(PageAnswer, StatusAndHeadersOfARawBlock) {

@@ -46,8 +46,10 @@ a status (with a short page), {"status": N} with "retry_after" (the
 Retry-After value as given) or "retry_after_in" (Retry-After as the HTTP date
 that many seconds ahead), {"cut": true} (the usual answer, its connection
 closed after half its body), {"close": true} (the connection closed with
-no answer) or {"serve": true} (the usual answer); "times" repeats an answer.
-Setting a fixture starts the counts afresh.
+no answer) or {"serve": true} (the usual answer; {"serve": {...}} with those
+entries of an archive's shape changed, as a file replaced on the server:
+"etag", "seed", ...); "times" repeats an answer. Setting a fixture starts
+the counts afresh.
 Test programs set it with POST /_control/fixture and read the log with GET
 /_control/log (POST /_control/clear-log empties it).
 Archive modes: normal, drop (close after K bytes of the announced N; a Range
@@ -62,7 +64,11 @@ silent (reads the request and answers nothing; the connection is closed
 after "silence" seconds, 60 by default). The probe path /files/NAME takes the
 same shape from its query (bytes, mode, after, stall, silence, piece, delay,
 range, ranged, ranged_KEY for the ranged shape's other entries, etag).
-"etag" gives the archive's answers that ETag.
+"etag" gives the archive's answers that ETag, "last_modified" that
+Last-Modified date; "seed" makes its bytes another file's; "html_at" puts
+"<html><body>" into its bytes at that offset. A Range request with an
+If-Range that is neither gets the whole file, a 200, as from a file replaced
+meanwhile ("if_range": "ignore" makes a server that pays it no heed).
 "ranged" gives a request that carries a Range header (a resume) another
 answer than the first request gets: a mode name, or (in a fixture) a shape
 whose entries replace the archive's, e.g. {"mode": "drop", "after": K,
@@ -337,6 +343,7 @@ def make_handler(site, scheme):
             body = self.rfile.read(length) if length > 0 else b""
             self.note(body)
             self.cut_half = False
+            self.shape_changes = {}
             if scheme == "silent":
                 return self.silent(float(site.fixture.get("silence", 60)))
             url = urllib.parse.urlsplit(self.path)
@@ -355,6 +362,8 @@ def make_handler(site, scheme):
             if isinstance(answer, int):
                 answer = {"status": answer}
             if answer.get("serve"):
+                if isinstance(answer["serve"], dict):
+                    self.shape_changes = answer["serve"]
                 return False
             if answer.get("cut"):
                 self.cut_half = True
@@ -434,8 +443,9 @@ def make_handler(site, scheme):
                     shape["ranged"] = {"mode": query["ranged"]}
                     shape["ranged"].update((k[len("ranged_"):], v) for k, v in query.items()
                                            if k.startswith("ranged_"))
-                if "etag" in query:
-                    shape["etag"] = query["etag"]
+                for key in ("etag", "last_modified", "seed", "html_at", "if_range"):
+                    if key in query:
+                        shape[key] = query[key]
                 return self.archive(path[len("/files/"):], shape)
             if path.startswith("/status/"):
                 code = int(path[len("/status/"):])
@@ -483,9 +493,11 @@ def make_handler(site, scheme):
             return self.reply(404, "no such control")
 
         def archive(self, seed, shape):
+            shape = {**shape, **self.shape_changes}
             ranged = shape.get("ranged")
             if ranged is not None and self.headers.get("Range"):
                 shape = {**shape, **(ranged if isinstance(ranged, dict) else {"mode": ranged})}
+            seed = shape.get("seed", seed)
             total = int(shape.get("bytes", 0))
             mode = shape.get("mode", "normal")
             after = int(shape.get("after", 0))
@@ -505,11 +517,17 @@ def make_handler(site, scheme):
                 first = rng[len("bytes="):].split("-")[0]
                 if first.isdigit():
                     start = min(int(first), total)
+            if_range = self.headers.get("If-Range")
+            if start and if_range is not None and shape.get("if_range") != "ignore":
+                if if_range.strip() not in self.validators(shape):
+                    start = 0  # the file is not the one asked about: all of it
             status = 206 if start or (rng and mode == "wrongrange") else 200
             self.send_response(status)
             self.send_header("Content-Type", "application/x-rar-compressed")
             if "etag" in shape:
                 self.send_header("ETag", f'"{shape["etag"]}"')
+            if "last_modified" in shape:
+                self.send_header("Last-Modified", shape["last_modified"])
             if mode == "nolength":
                 self.send_header("Connection", "close")
                 self.close_connection = True
@@ -539,7 +557,7 @@ def make_handler(site, scheme):
                     time.sleep(float(shape.get("stall", 600)))
                     paused = True
                 n = min(end - pos, piece if paused else min(piece, max(after - pos, 1)))
-                self.wfile.write(site.body_bytes(seed, pos, pos + n))
+                self.wfile.write(self.file_bytes(seed, shape, pos, pos + n))
                 pos += n
             self.wfile.flush()
             if mode == "drop" or (mode == "cut" and end < total) or self.cut_half:
@@ -548,6 +566,29 @@ def make_handler(site, scheme):
             elif mode == "stall":
                 time.sleep(float(shape.get("stall", 600)))
                 self.close_connection = True
+
+        @staticmethod
+        def validators(shape):
+            """What identifies the file a shape serves, as its answers name it."""
+            named = []
+            if "etag" in shape:
+                named.append(f'"{shape["etag"]}"')
+            if "last_modified" in shape:
+                named.append(shape["last_modified"])
+            return named
+
+        @staticmethod
+        def file_bytes(seed, shape, start, end):
+            """Bytes [start, end) of the file a shape serves."""
+            data = site.body_bytes(seed, start, end)
+            if "html_at" not in shape:
+                return data
+            markup = b"<html><body>"
+            at = int(shape["html_at"])
+            lo, hi = max(start, at), min(end, at + len(markup))
+            if lo >= hi:
+                return data
+            return data[:lo - start] + markup[lo - at:hi - at] + data[hi - start:]
 
         def page(self, answer):
             """A page: (status, body) as reply() takes it, or a dict that
