@@ -71,8 +71,8 @@ TEST(TransferResume, ATransferCutShortCompletesWhole) {
     TransferLimits limits;
     std::vector<long long> rangeStarts;  // of the requests after the first: -1 for one in [147456, 150000]
     std::int32_t fileBytes = FILE_BYTES;
-    std::string ifRange;    // that the requests for the rest carry
-    std::string file = "";  // the site's file that arrives, by its query; the case's own when empty
+    std::string ifRange = "";  // that the requests for the rest carry
+    std::string file = "";     // the site's file that arrives, by its query; the case's own when empty
   };
   const Case cases[] = {
       {"rest", "mode=drop&after=150000&etag=one&ranged=normal", {}, {150000}, FILE_BYTES, "\"one\""},

@@ -64,7 +64,8 @@ silent (reads the request and answers nothing; the connection is closed
 after "silence" seconds, 60 by default). The probe path /files/NAME takes the
 same shape from its query (bytes, mode, after, stall, silence, piece, delay,
 range, ranged, ranged_KEY for the ranged shape's other entries, etag).
-"etag" gives the archive's answers that ETag, "last_modified" that
+"etag" gives the archive's answers that ETag (a weak one when it begins
+with "W/"), "last_modified" that
 Last-Modified date; "seed" makes its bytes another file's; "html_at" puts
 "<html><body>" into its bytes at that offset. A Range request with an
 If-Range that is neither gets the whole file, a 200, as from a file replaced
@@ -525,7 +526,7 @@ def make_handler(site, scheme):
             self.send_response(status)
             self.send_header("Content-Type", "application/x-rar-compressed")
             if "etag" in shape:
-                self.send_header("ETag", f'"{shape["etag"]}"')
+                self.send_header("ETag", self.entity_tag(shape["etag"]))
             if "last_modified" in shape:
                 self.send_header("Last-Modified", shape["last_modified"])
             if mode == "nolength":
@@ -568,11 +569,17 @@ def make_handler(site, scheme):
                 self.close_connection = True
 
         @staticmethod
+        def entity_tag(etag):
+            """The ETag header of a shape's "etag": quoted, weak (W/"...")
+            when it begins with "W/"."""
+            return f'W/"{etag[2:]}"' if etag.startswith("W/") else f'"{etag}"'
+
+        @staticmethod
         def validators(shape):
             """What identifies the file a shape serves, as its answers name it."""
             named = []
             if "etag" in shape:
-                named.append(f'"{shape["etag"]}"')
+                named.append(Handler.entity_tag(shape["etag"]))
             if "last_modified" in shape:
                 named.append(shape["last_modified"])
             return named
