@@ -56,7 +56,11 @@ StatusTip::StatusTip(HWND owner, HWND line, UINT dpi) : line_(line) {
 }
 
 StatusTip::~StatusTip() {
-  if (tip_) RemoveWindowSubclass(line_, LineProcedure, LINE_SUBCLASS_ID);
+  if (!tip_) return;
+  RemoveWindowSubclass(line_, LineProcedure, LINE_SUBCLASS_ID);
+  // An owned window goes before its owner: closing the main window may have
+  // destroyed the tip already.
+  if (!IsWindow(tip_.get())) static_cast<void>(tip_.release());
 }
 
 void StatusTip::SetDpi(UINT dpi) {

@@ -16,7 +16,7 @@ prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 # The wineserver --prepare keeps running goes when the benchmark ends.
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 
 out=$(./tools/with-site.sh --pages "$pages" --page-bytes 30000 -- \
   ./tools/wine-run.sh "$prefix" "$build/bench/collect/bench_collect.exe" "$pages" "$rounds" | tr -d '\r')

@@ -21,7 +21,7 @@ prefix=$root/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 work=$(mktemp -d /tmp/tuvalen-bench.XXXXXX)
-trap 'rm -rf "$work"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
+trap 'rm -rf "$work"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 export root build prefix work bytes small runs
 
 ./tools/with-site.sh bash -c '

@@ -20,7 +20,7 @@ exe=$root/$build/bench/queue/bench_queue.exe
 downloads="$root/$build/bench/queue/图标下载目录"
 rm -rf "$downloads"
 TMPDIR_STALL=$(mktemp -d /tmp/tuvalen-queue.XXXXXX)
-trap 'rm -rf "$downloads" "$TMPDIR_STALL"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
+trap 'rm -rf "$downloads" "$TMPDIR_STALL"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 export root prefix exe count TMPDIR_STALL
 
 ./tools/with-site.sh bash -c '

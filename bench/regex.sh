@@ -14,7 +14,7 @@ prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 # The wineserver --prepare keeps running goes when the benchmark ends.
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 
 read -r _ bytes _ packs _ ms < <(./tools/with-site.sh --page-bytes 30000 -- \
   ./tools/wine-run.sh "$prefix" "$build/bench/regex/bench_regex.exe" "$rounds" | tr -d '\r')

@@ -18,7 +18,7 @@ prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 # The wineserver --prepare keeps running goes when the benchmark ends.
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 
 # Wine sees the root of the file system as drive Z:.
 minimal="Z:$PWD/$build/bench/startup/bench_startup_minimal.exe"

@@ -25,7 +25,7 @@ prefix=$PWD/$build/wineprefix
 export WINEARCH
 ./tools/wine-run.sh "$prefix" --prepare
 # The wineserver --prepare keeps running goes when the benchmark ends.
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null' EXIT
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 
 wine_loop() {  # wine_loop PROGRAM -> "SECONDS BYTES"
   ./tools/wine-run.sh "$prefix" "$build/bench/webfetch/$1.exe" "$host" $pages | tr -d '\r'

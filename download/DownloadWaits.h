@@ -20,22 +20,24 @@
 // | a download's start:    | DownloadPack,    | every handler but the two    | those two: each is kept, in  |
 // | its detail page, then  | for a single     | download commands            | the order given (at most     |
 // | its archive's answer   | download or a    | ("下载单个",                 | MAX_WAITING_COMMANDS), and   |
-// | (win::RunWithin, at    | run's pack       | "全部下载到目录")            | runs from the main thread's  |
-// | most 30 s each)        |                  |                              | next dispatch once the start |
-// |                        |                  |                              | has returned (the message    |
-// |                        |                  |                              | loop, or the queue's wait    |
-// |                        |                  |                              | the start ran in)            |
+// | (win::RunWithin, each  | run's pack       | "全部下载到目录")            | runs from the main thread's  |
+// | request at most the    |                  |                              | next dispatch once the start |
+// | answer's limit), and   |                  |                              | has returned (the message    |
+// | the pauses before      |                  |                              | loop, or the queue's wait    |
+// | asking either again    |                  |                              | the start ran in)            |
 // |------------------------|------------------|------------------------------|------------------------------|
 // | a chunk of a transfer; | the transfer     | that thread's own messages   | nothing                      |
 // | the pause before it    | thread           | only (no handler of the      |                              |
 // | asks for the rest of a |                  | window)                      |                              |
-// | body cut short, and    |                  |                              |                              |
-// | that answer            |                  |                              |                              |
+// | body cut short (or     |                  |                              |                              |
+// | again after a "not     |                  |                              |                              |
+// | now"), and that answer |                  |                              |                              |
 // |------------------------|------------------|------------------------------|------------------------------|
 // clang-format on
 //
 // Why: a start holds what its download needs across its waits (the
-// downloader's running claim while the archive's answer is awaited), and a
+// downloader's running claim while the archive's answer is awaited, and
+// through the pauses before asking for it again), and a
 // command run inside it would be a run waiting, with its own pumping waits,
 // for a downloader that the start beneath it can give back only once that
 // run has returned: for ever. A run nests only inside the queue's waits,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "http/Whitespace.h"
 #include "text/FileNames.h"
 #include "text/Text.h"
 
@@ -22,9 +23,8 @@ namespace {
 // header of the server's choosing).
 std::optional<std::string> SendableValue(std::optional<std::string_view> value) {
   if (!value) return std::nullopt;
-  const auto first = value->find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::string_view kept = value->substr(first, value->find_last_not_of(" \t") - first + 1);
+  const std::string_view kept = WithoutBlanks(*value);
+  if (kept.empty()) return std::nullopt;
   for (const char c : kept)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
   return std::string(kept);

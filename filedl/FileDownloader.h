@@ -2,11 +2,13 @@
 // transfer thread of its own and reports progress through a callback.
 //
 // Download opens the temporary file (target + ".tmp"), obtains the body
-// length, starts the transfer thread and returns. It waits for the server's
-// answer at most ANSWER_TIME_LIMIT_SECONDS (TransferLimits.h), dispatching the caller's
-// messages meanwhile (ArchiveAnswer.h): no server can hold the caller (the
-// main thread) longer. Only the file itself is stored (ArchiveAnswer.h says
-// what passes for it): a site's notice never replaces an archive.
+// length, starts the transfer thread and returns. It waits for each answer
+// of the server at most ANSWER_TIME_LIMIT_SECONDS (TransferLimits.h), and
+// through the pauses before asking again below, dispatching the caller's
+// messages all the while (ArchiveAnswer.h): no server holds the caller (the
+// main thread) longer than ASK_AGAIN_TIMES + 1 such answers and the pauses
+// between them. Only the file itself is stored (ArchiveAnswer.h says what
+// passes for it): a site's notice never replaces an archive.
 //
 // A busy server's "not now" is not final (http/AskAgain.h): an answer 408,
 // 429, 500, 502, 503 or 504, or none at all, is asked again after the pause
@@ -18,8 +20,8 @@
 // that asks for a longer wait than LONGEST_WAIT_MS is not waited for. The
 // first request's pauses are the caller's (Download dispatches its messages
 // meanwhile), those of the transfer are the transfer thread's; before each
-// request for the rest the callback is told where the transfer stands, and
-// a 0 then cancels it. A 206 of all the rest of the same file is appended, a
+// pause before a request for the rest the callback is told where the
+// transfer stands, and a 0 then cancels it. A 206 of all the rest of the same file is appended, a
 // 200 of the whole file starts the file over; anything else ends the
 // transfer as a failed one, and so does a transfer still cut short after
 // the last try.

@@ -164,11 +164,13 @@ class Transfer {
       const auto pause = PauseBeforeAskingAgain(tried_, askedWaitMs);
       if (!pause) break;
       ++tried_;
-      win::PauseDispatching(*pause);
+      // Told before the pause: a cancel then waits out no server's pause
+      // (up to a minute) with the downloader held.
       if (Report(total_, Percent()) == 0) {
         Cancelled();
         return false;
       }
+      win::PauseDispatching(*pause);
       const filedl::Asked rest{true, done_, static_cast<std::uint64_t>(total_), validators_};
       filedl::Asking asking = filedl::AskForTheFile(filedl::OpenInternet(), url_, 1, rest,
                                                     filedl::LimitInMilliseconds(limits_.chunkSeconds));

@@ -51,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto wait = AskedWaitMs(retryAfter, HeaderOf(all, b), size ? static_cast<std::int8_t>(data[0]) : 0);
   if (wait && *wait > UINT64_MAX / 2) std::abort();
   (void)PauseBeforeAskingAgain(static_cast<int>(first % 5) - 1, wait);
-  (void)JudgePage(all, second, first, 0);
+  (void)JudgePage(
+      {ByteSet(second % 4096), all, static_cast<int>(first % 700), static_cast<BodyEnd>(first % 4)}, first,
+      0);
   return 0;
 }

@@ -3,18 +3,13 @@
 #include <limits>
 
 #include "http/HttpDate.h"
+#include "http/Whitespace.h"
 
 namespace {
 
 // The most milliseconds a wait is counted in: far beyond any wait, and
 // never wrapping.
 constexpr std::uint64_t MOST_MS = std::numeric_limits<std::uint64_t>::max() / 2;
-
-std::string_view WithoutBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // Decimal digits only; a value too large for the count saturates (it asks
 // for longer than anyone waits).

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "http/Whitespace.h"
 #include "text/Text.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool TakeTime(Reader& r, Fields& f) {
   const auto minute = r.Digits(2);
   if (!minute || !r.Take(':')) return false;
   const auto second = r.Digits(2);
-  if (!second) return false;
+  if (!second || *second > 60) return false;
   f.hour = *hour;
   f.minute = *minute;
   f.second = *second == 60 ? 59 : *second;
@@ -138,12 +139,6 @@ bool ReadAsctime(Reader r, Fields& f) {
   f.month = *month + 1;
   f.day = *day;
   return true;
-}
-
-std::string_view WithoutBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace

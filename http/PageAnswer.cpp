@@ -1,14 +1,9 @@
 #include "http/PageAnswer.h"
 
 #include "http/AskAgain.h"
+#include "http/Whitespace.h"
 
 namespace {
-
-std::string_view WithoutBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -61,23 +56,27 @@ std::optional<std::string_view> HeaderOf(std::string_view headerBlock, std::stri
   return std::nullopt;
 }
 
-PageJudgement JudgePage(std::string_view headerBlock, std::size_t bodyBytes, std::size_t longestBody,
-                        std::int64_t clockSeconds) {
-  const auto status = StatusOf(headerBlock);
+PageJudgement JudgePage(const PageAnswer& answer, std::size_t longestBody, std::int64_t clockSeconds) {
+  const std::string_view headerBlock = answer.headers;
+  std::optional<int> status = StatusOf(headerBlock);
+  if (!status && answer.status > 0) status = answer.status;  // a block too long to be given back
   if (!status) return {PageVerdict::NOT_NOW, std::nullopt};
   if (IsNotNowStatus(*status))
     return {PageVerdict::NOT_NOW,
             AskedWaitMs(HeaderOf(headerBlock, "Retry-After"), HeaderOf(headerBlock, "Date"), clockSeconds)};
   if (*status == 404 || *status == 410) return {PageVerdict::MISSING, std::nullopt};
   if (*status < 200 || *status > 299) return {PageVerdict::REFUSED, std::nullopt};
-  // A body sent in chunks announces no length: only its end tells, and it
-  // came (a body cut short there cannot be told from a whole one).
   const auto length = [&]() -> std::optional<std::uint64_t> {
     const auto value = HeaderOf(headerBlock, "Content-Length");
     return value ? LengthValue(*value) : std::nullopt;
   }();
-  if (length && *length > longestBody) return {PageVerdict::REFUSED, std::nullopt};
-  if (length && bodyBytes < *length) return {PageVerdict::NOT_NOW, std::nullopt};
+  if (answer.bodyEnd == BodyEnd::PAST_LIMIT || (length && *length > longestBody))
+    return {PageVerdict::REFUSED, std::nullopt};
+  if (answer.bodyEnd != BodyEnd::COMPLETE) return {PageVerdict::NOT_NOW, std::nullopt};
+  // A body sent in chunks announces no length: only its end tells, and it
+  // came (where a connection closed mid-body reads as its end, such a body
+  // cut short cannot be told from a whole one).
+  if (length && answer.body.size() < *length) return {PageVerdict::NOT_NOW, std::nullopt};
   return {PageVerdict::WHOLE, std::nullopt};
 }
 
@@ -86,7 +85,7 @@ FetchedPage AskForPage(const std::function<PageAnswer()>& fetch,
                        const std::function<std::int64_t()>& clockSeconds, std::size_t longestBody) {
   for (int tried = 0;; ++tried) {
     PageAnswer answer = fetch();
-    const PageJudgement judged = JudgePage(answer.headers, answer.body.size(), longestBody, clockSeconds());
+    const PageJudgement judged = JudgePage(answer, longestBody, clockSeconds());
     switch (judged.verdict) {
       case PageVerdict::WHOLE:
         return {FetchedPage::WHOLE, std::move(answer.body)};

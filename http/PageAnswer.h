@@ -24,11 +24,19 @@ std::optional<int> StatusOf(std::string_view headerBlock);
 // status line, blanks around it taken off; nothing when there is none.
 std::optional<std::string_view> HeaderOf(std::string_view headerBlock, std::string_view name);
 
+// How reading a body ended (WebFetch tells it).
+enum class BodyEnd {
+  COMPLETE,       // its end came (under Wine also a connection closed mid-body: its length tells)
+  READ_FAILED,    // a read failed before its end (on Windows, a connection reset or a read timed out)
+  PAST_LIMIT,     // it ran past the longest body taken and was dropped
+  PAST_DEADLINE,  // the caller's deadline passed before its end; dropped
+};
+
 // What a page's answer is.
 enum class PageVerdict {
   WHOLE,    // a 2xx with all the body it announced
   MISSING,  // 404 or 410: the page does not exist
-  NOT_NOW,  // worth asking again: a "not now" status, no answer, a body cut short
+  NOT_NOW,  // worth asking again: a "not now" status, no answer, a body cut short or not read whole
   REFUSED,  // any other answer, or a body longer than the longest one taken: final
 };
 
@@ -38,20 +46,23 @@ struct PageJudgement {
   std::optional<std::uint64_t> askedWaitMs;
 };
 
-// Judges an answer from its raw header block and how many body bytes came.
-// A body with fewer bytes than its Content-Length was cut short; an empty
-// body whose announced length is beyond `longestBody` was not taken
-// (WebFetch drops such a body). `clockSeconds` (seconds since 1970) reads a
-// Retry-After date when the answer has no Date.
-PageJudgement JudgePage(std::string_view headerBlock, std::size_t bodyBytes, std::size_t longestBody,
-                        std::int64_t clockSeconds);
-
-// One request's answer, as WebFetch gives it back: the body and the raw
-// header block (empty or blanks when no answer came).
+// One request's answer, as WebFetch gives it back: the body, the raw header
+// block (empty or blanks when no answer came, or when the block was too long
+// for WebFetch to give back), the status (0 when none came) and how the
+// body's reading ended.
 struct PageAnswer {
   ByteSet body;
   std::string headers;
+  int status = 0;
+  BodyEnd bodyEnd = BodyEnd::COMPLETE;
 };
+
+// Judges an answer: its status (the block's status line, else `status`),
+// how its body ended and how many bytes came. A body that was not read to
+// its end, or came with fewer bytes than its Content-Length, was cut short;
+// one past `longestBody` (announced, or read) is not taken. `clockSeconds`
+// (seconds since 1970) reads a Retry-After date when the answer has no Date.
+PageJudgement JudgePage(const PageAnswer& answer, std::size_t longestBody, std::int64_t clockSeconds);
 
 // How asking for a page ended.
 struct FetchedPage {

@@ -20,6 +20,8 @@ FetchedPage FetchPage(const std::string& url) {
         PageAnswer answer;
         WebFetchOptions options;
         options.responseHeaders = &answer.headers;
+        options.status = &answer.status;
+        options.bodyEnd = &answer.bodyEnd;
         answer.body = WebFetch(url, options);
         return answer;
       },

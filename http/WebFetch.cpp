@@ -36,6 +36,8 @@ constexpr DWORD HEADER_BUFFER = 5000;
 struct Response {
   ByteSet body;
   std::string headers;
+  DWORD status = 0;
+  BodyEnd bodyEnd = BodyEnd::COMPLETE;
 };
 
 DWORD RequestFlags(const WebFetchOptions& options, bool secure) {
@@ -48,17 +50,28 @@ DWORD RequestFlags(const WebFetchOptions& options, bool secure) {
 
 // The whole body; empty when it is longer than PAGE_BYTES_LIMIT or the
 // deadline passes before it has been read (reading stops at once then).
-ByteSet ReadBody(const WinInetApi& api, HINTERNET request, std::uint64_t deadlineTick) {
+// `end` tells which, or whether a read failed (the body read so far is
+// kept then, as from a read that reported 0 bytes).
+ByteSet ReadBody(const WinInetApi& api, HINTERNET request, std::uint64_t deadlineTick, BodyEnd& end) {
   ByteSet body;
   std::array<unsigned char, READ_PIECE> piece;
   for (;;) {
-    if (deadlineTick != 0 && GetTickCount64() >= deadlineTick) return {};
+    if (deadlineTick != 0 && GetTickCount64() >= deadlineTick) {
+      end = BodyEnd::PAST_DEADLINE;
+      return {};
+    }
     DWORD read = 0;  // a failing call leaves 0 and so ends the loop
-    api.InternetReadFile(request, piece.data(), READ_PIECE, &read);
-    if (read == 0) break;
+    const BOOL succeeded = api.InternetReadFile(request, piece.data(), READ_PIECE, &read);
+    if (read == 0) {
+      end = succeeded ? BodyEnd::COMPLETE : BodyEnd::READ_FAILED;
+      break;
+    }
     read = std::min(read, READ_PIECE);
     // Checked before the body grows: it never takes more than the limit.
-    if (read > PAGE_BYTES_LIMIT - body.size()) return {};
+    if (read > PAGE_BYTES_LIMIT - body.size()) {
+      end = BodyEnd::PAST_LIMIT;
+      return {};
+    }
     body.insert(body.end(), piece.begin(), piece.begin() + read);
   }
   return body;
@@ -134,8 +147,15 @@ bool Exchange(const std::string& url, const WebFetchOptions& options, const WinI
   }
   api.HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), body, bodyLength);
 
-  response.body = ReadBody(api, request.get(), options.deadlineTick);
+  response.body = ReadBody(api, request.get(), options.deadlineTick, response.bodyEnd);
   response.headers = ReadHeaders(api, request.get());
+  if (options.status != nullptr) {
+    // The number form needs no room for the whole block.
+    DWORD size = sizeof response.status;
+    if (!api.HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &response.status,
+                            &size, nullptr))
+      response.status = 0;
+  }
   // The owners close request, connection and root in this order.
   return true;
 }
@@ -151,6 +171,8 @@ ByteSet WebFetch(const std::string& url, const WebFetchOptions& options, const W
     newCookies = MergeCookies(*options.cookies, newCookies);
   if (options.responseHeaders != nullptr) *options.responseHeaders = std::move(response.headers);
   if (options.newCookies != nullptr) *options.newCookies = std::move(newCookies);
+  if (options.status != nullptr) *options.status = static_cast<int>(response.status);
+  if (options.bodyEnd != nullptr) *options.bodyEnd = response.bodyEnd;
   return std::move(response.body);
 }
 

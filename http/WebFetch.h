@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "http/PageAnswer.h"
 #include "text/Text.h"
 
 // The longest body a fetch takes: far above any real page (a catalogue page
@@ -54,6 +55,12 @@ struct WebFetchOptions {
   // The tick count (GetTickCount64) past which no further piece of the body
   // is read: the fetch then fails, its body empty. 0: no such time.
   std::uint64_t deadlineTick = 0;
+  // Out: the answer's status code (0 when none came; also read when the
+  // header block is too long for `responseHeaders`), and how the body's
+  // reading ended: what a caller that judges the answer needs beyond the
+  // body and the header block (http/PageAnswer.h).
+  int* status = nullptr;
+  BodyEnd* bodyEnd = nullptr;
 };
 
 // The complete response body; empty when nothing was read.

@@ -26,6 +26,8 @@ PageAnswer WebFetchAnswerWithin(const std::string& url, std::uint32_t limitMs) {
                           WebFetchOptions options;
                           options.deadlineTick = deadlineTick;
                           options.responseHeaders = &answer.headers;
+                          options.status = &answer.status;
+                          options.bodyEnd = &answer.bodyEnd;
                           answer.body = WebFetch(url, options);
                           return answer;
                         })

@@ -292,7 +292,8 @@ TEST_F(ProgramWithSite, APageThatNeverEndsKeepsTheMemoryBoundedAndTheRunGoesOn) 
   ASSERT_NE(usual, 0u);
 
   StartCollection(main, L"1", L"4");
-  ASSERT_TRUE(PumpUntil([&] { return ControlText(caption) == L"采集到4个压缩包"; }, 60000))
+  // The endless page is no page: it adds nothing, and the caption names it.
+  ASSERT_TRUE(PumpUntil([&] { return ControlText(caption) == L"采集到4个压缩包，第2页未取到"; }, 60000))
       << "the collection did not end: " << ControlText(caption);
   std::vector<std::wstring> names;
   for (int row = 0; row < 4; ++row) names.push_back(RemoteCellText(program, list, row, 2));

@@ -1,5 +1,5 @@
-// The caption a collection ends with: the spec's count, and the pages that
-// could not be fetched.
+// The caption a collection ends with: the count of the list's rows, and the
+// pages that could not be fetched.
 #include "catalogue/CollectionSummary.h"
 
 #include <gtest/gtest.h>

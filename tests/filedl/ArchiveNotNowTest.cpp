@@ -34,9 +34,14 @@ std::vector<testsite::Request> RequestsFor(const std::string& name, std::size_t 
   return made;
 }
 
-void Refuse(const std::string& name, const std::string& answers) {
+// Has the site answer the file `name` with `answers` first (the fixture's
+// "refuse"), clears the log and the reports; the target to download to.
+std::string Prepare(const std::string& name, const std::string& answers) {
   const std::string fixture = R"({"refuse": {"/files/)" + name + R"(": )" + answers + "}}";
   testsite::SetFixture(std::u8string(fixture.begin(), fixture.end()));
+  testsite::ClearLog();
+  probe::Reset();
+  return probe::ScratchDirectory() + name + ".rar";
 }
 
 // Refused once or more, then served: the pause the answer named (in seconds
@@ -56,10 +61,7 @@ TEST(ArchiveNotNow, AskedAgainAfterThePauseAndCompletesWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string target = probe::ScratchDirectory() + c.name + ".rar";
-    Refuse(c.name, c.answers);
-    testsite::ClearLog();
-    probe::Reset();
+    const std::string target = Prepare(c.name, c.answers);
     ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl(c.name), target), DownloadStart::STARTED);
     ASSERT_TRUE(probe::WaitForEnd(30000));
     ASSERT_TRUE(probe::WaitIdle());
@@ -81,10 +83,7 @@ TEST(ArchiveNotNow, AskedAgainAfterThePauseAndCompletesWhole) {
 // earlier request closes unanswered, so the site may see the second close
 // from it; the program's own request comes after its pause.)
 TEST(ArchiveNotNow, AConnectionClosedWithNoAnswerIsAskedAgain) {
-  const std::string target = probe::ScratchDirectory() + "closed.rar";
-  Refuse("closed", R"([{"close": true, "times": 2}])");
-  testsite::ClearLog();
-  probe::Reset();
+  const std::string target = Prepare("closed", R"([{"close": true, "times": 2}])");
   ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl("closed"), target), DownloadStart::STARTED);
   ASSERT_TRUE(probe::WaitForEnd(30000));
   ASSERT_TRUE(probe::WaitIdle());
@@ -122,10 +121,7 @@ TEST(ArchiveNotNow, GivenUpAfterThreeMoreTriesOrAnHoursWait) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string target = probe::ScratchDirectory() + c.name + ".rar";
-    Refuse(c.name, c.answers);
-    testsite::ClearLog();
-    probe::Reset();
+    const std::string target = Prepare(c.name, c.answers);
     const ULONGLONG started = GetTickCount64();
     EXPECT_EQ(FileDownloader().Download(probe::Record, c.url, target, 0, false, c.limits),
               DownloadStart::FAILED);
@@ -148,10 +144,7 @@ TEST(ArchiveNotNow, GivenUpAfterThreeMoreTriesOrAnHoursWait) {
 // is asked again after the pause it names and completes the file.
 TEST(ArchiveNotNow, ANotNowAndTheResumesShareTheTries) {
   {
-    const std::string target = probe::ScratchDirectory() + "shared.rar";
-    Refuse("shared", "[503, 503]");
-    testsite::ClearLog();
-    probe::Reset();
+    const std::string target = Prepare("shared", "[503, 503]");
     ASSERT_EQ(FileDownloader().Download(probe::Record, FileUrl("shared", "mode=drop&after=150000"), target),
               DownloadStart::STARTED);
     ASSERT_TRUE(probe::WaitForEnd(30000));
@@ -165,10 +158,8 @@ TEST(ArchiveNotNow, ANotNowAndTheResumesShareTheTries) {
     EXPECT_EQ(requests[3].Header("Range"), "bytes=150000-");
   }
   {
-    const std::string target = probe::ScratchDirectory() + "rest-refused.rar";
-    Refuse("rest-refused", R"([{"serve": true}, {"status": 503, "retry_after": "2"}])");
-    testsite::ClearLog();
-    probe::Reset();
+    const std::string target =
+        Prepare("rest-refused", R"([{"serve": true}, {"status": 503, "retry_after": "2"}])");
     ASSERT_EQ(FileDownloader().Download(
                   probe::Record, FileUrl("rest-refused", "mode=drop&after=150000&ranged=normal"), target),
               DownloadStart::STARTED);

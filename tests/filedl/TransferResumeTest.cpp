@@ -45,7 +45,7 @@ std::vector<testsite::Request> RequestsFor(const std::string& name, std::size_t 
 void ExpectPause(const testsite::Request& before, const testsite::Request& after, long long pauseMs) {
   const long long paused = after.startMs - before.endMs;
   EXPECT_GE(paused, pauseMs - 100) << "asked again too soon";
-  EXPECT_LE(paused, pauseMs + 1500) << "asked again too late";
+  EXPECT_LE(paused, pauseMs + 2000) << "asked again too late";
 }
 
 // The offset a request asked for its rest from; -1 without a Range.

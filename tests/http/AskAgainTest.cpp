@@ -38,6 +38,7 @@ TEST(HttpDate, ReadsTheThreeFormsAndRefusesTheRest) {
       {"Sun, 29 Feb 1900 08:49:37 GMT", std::nullopt},
       {"Sun, 06 Nov 1994 24:00:00 GMT", std::nullopt},
       {"Sun, 06 Nov 1994 08:60:00 GMT", std::nullopt},
+      {"Sun, 06 Nov 1994 08:49:61 GMT", std::nullopt},
       {"Sun, 06 Foo 1994 08:49:37 GMT", std::nullopt},
       {"Sun, 06 Nov 1994 08:49:37 GMT and more", std::nullopt},
       {"Sunday, 06 Nov 1994 08:49:37 GMT", std::nullopt},
@@ -120,13 +121,17 @@ std::string Block(const std::string& statusLine, const std::string& headers = ""
 
 TEST(PageAnswer, JudgedWholeMissingNotNowOrRefused) {
   constexpr std::size_t LONGEST = 1000;
+  const std::string blanks(5000, ' ');  // WinINet's block when none came, or it was too long
   struct Case {
-    Case(std::string b, std::size_t n, PageVerdict v, std::optional<std::uint64_t> w = std::nullopt)
-        : block(std::move(b)), bodyBytes(n), verdict(v), waitMs(w) {}
+    Case(std::string b, std::size_t n, PageVerdict v, std::optional<std::uint64_t> w = std::nullopt,
+         BodyEnd e = BodyEnd::COMPLETE, int s = 0)
+        : block(std::move(b)), bodyBytes(n), verdict(v), waitMs(w), end(e), status(s) {}
     std::string block;
     std::size_t bodyBytes;
     PageVerdict verdict;
     std::optional<std::uint64_t> waitMs;
+    BodyEnd end;
+    int status;  // as WebFetch reads it apart from the block
   } cases[] = {
       {Block("HTTP/1.1 200 OK", "Content-Length: 10\r\n"), 10, PageVerdict::WHOLE},
       {Block("HTTP/1.1 200 OK"), 10, PageVerdict::WHOLE},  // in chunks: no length to miss
@@ -134,8 +139,18 @@ TEST(PageAnswer, JudgedWholeMissingNotNowOrRefused) {
       {Block("HTTP/1.1 200 OK", "Content-Length: 10\r\n"), 5, PageVerdict::NOT_NOW},    // cut short
       {Block("HTTP/1.1 200 OK", "Content-Length: 2000\r\n"), 0, PageVerdict::REFUSED},  // too long to take
       {Block("HTTP/1.1 200 OK", "Content-Length: x\r\n"), 0, PageVerdict::WHOLE},
-      {"", 0, PageVerdict::NOT_NOW},                      // no answer
-      {std::string(5000, ' '), 0, PageVerdict::NOT_NOW},  // WinINet's blanks: no answer
+      // How the body's reading ended, where no length tells it: a failed read
+      // or the caller's deadline cut it short; past the limit it is no page.
+      {Block("HTTP/1.1 200 OK"), 5, PageVerdict::NOT_NOW, std::nullopt, BodyEnd::READ_FAILED},
+      {Block("HTTP/1.1 200 OK"), 0, PageVerdict::NOT_NOW, std::nullopt, BodyEnd::PAST_DEADLINE},
+      {Block("HTTP/1.1 200 OK"), 0, PageVerdict::REFUSED, std::nullopt, BodyEnd::PAST_LIMIT},
+      {Block("HTTP/1.1 404 Not Found"), 0, PageVerdict::MISSING, std::nullopt, BodyEnd::READ_FAILED},
+      {"", 0, PageVerdict::NOT_NOW},      // no answer
+      {blanks, 0, PageVerdict::NOT_NOW},  // no answer
+      // A block too long to be given back: the status read apart judges.
+      {blanks, 10, PageVerdict::WHOLE, std::nullopt, BodyEnd::COMPLETE, 200},
+      {blanks, 10, PageVerdict::MISSING, std::nullopt, BodyEnd::COMPLETE, 404},
+      {blanks, 10, PageVerdict::NOT_NOW, std::nullopt, BodyEnd::COMPLETE, 503},
       {Block("HTTP/1.1 503 Busy", "Retry-After: 2\r\n"), 0, PageVerdict::NOT_NOW, 2000},
       {Block("HTTP/1.1 429 Slow Down"), 0, PageVerdict::NOT_NOW},
       {Block("HTTP/1.1 408 Timeout"), 0, PageVerdict::NOT_NOW},
@@ -150,9 +165,10 @@ TEST(PageAnswer, JudgedWholeMissingNotNowOrRefused) {
       {Block("HTTP/1.1 304 Not Modified"), 0, PageVerdict::REFUSED},
   };
   for (const auto& c : cases) {
-    const PageJudgement judged = JudgePage(c.block, c.bodyBytes, LONGEST, NOV_6_1994);
-    EXPECT_EQ(judged.verdict, c.verdict) << c.block;
-    EXPECT_EQ(judged.askedWaitMs, c.waitMs) << c.block;
+    const PageAnswer answer{ByteSet(c.bodyBytes, 'x'), c.block, c.status, c.end};
+    const PageJudgement judged = JudgePage(answer, LONGEST, NOV_6_1994);
+    EXPECT_EQ(judged.verdict, c.verdict) << c.block.substr(0, 40) << " " << c.status;
+    EXPECT_EQ(judged.askedWaitMs, c.waitMs) << c.block.substr(0, 40);
   }
 }
 
@@ -172,7 +188,7 @@ struct Script {
 
 PageAnswer Answer(const std::string& statusLine, const std::string& headers = "",
                   const std::string& body = "") {
-  return {ByteSet(body.begin(), body.end()), Block(statusLine, headers)};
+  return {ByteSet(body.begin(), body.end()), Block(statusLine, headers), 0, BodyEnd::COMPLETE};
 }
 
 TEST(PageAnswer, AskedAgainAfterNotNowAtMostThreeMoreTimes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,8 @@ struct Recorder {
   // Answers.
   bool openFails = false, connectFails = false, requestFails = false, sendFails = false;
   std::string body;
-  std::size_t endless = 0;  // when set: a body of this many bytes of 'x' in place of `body`
+  std::size_t endless = 0;      // when set: a body of this many bytes of 'x' in place of `body`
+  std::size_t readFailsAt = 0;  // when set: a read fails once the body has given so many bytes
   std::string headers = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
 
   // Calls, in order, and their arguments.
@@ -101,6 +103,7 @@ BOOL WINAPI FakeRead(HINTERNET handle, LPVOID buffer, DWORD toRead, LPDWORD read
   r.calls.push_back(handle == REQUEST ? "InternetReadFile" : "InternetReadFile(wrong handle)");
   r.readSizes.push_back(toRead);
   if (r.sendFails) return FALSE;  // leaves *read alone, as a failing call may
+  if (r.readFailsAt != 0 && r.bodyPos >= r.readFailsAt) return FALSE;
   // Uneven pieces, as the network delivers them.
   const std::size_t size = r.endless ? r.endless : r.body.size();
   DWORD n = static_cast<DWORD>(std::min<std::size_t>({toRead, 700, size - r.bodyPos}));
@@ -116,8 +119,13 @@ BOOL WINAPI FakeRead(HINTERNET handle, LPVOID buffer, DWORD toRead, LPDWORD read
 BOOL WINAPI FakeQuery(HINTERNET request, DWORD level, LPVOID buffer, LPDWORD length, LPDWORD index) {
   Recorder& r = *g_recorder;
   r.calls.push_back(request == REQUEST ? "HttpQueryInfoA" : "HttpQueryInfoA(wrong handle)");
-  r.queryLevel = level, r.queryLength = *length, r.queryIndexNull = index == nullptr;
   if (r.sendFails) return FALSE;
+  if (level == (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER)) {
+    // The status line's code, which needs no room for the whole block.
+    *static_cast<DWORD*>(buffer) = static_cast<DWORD>(std::atoi(r.headers.c_str() + r.headers.find(' ')));
+    return TRUE;
+  }
+  r.queryLevel = level, r.queryLength = *length, r.queryIndexNull = index == nullptr;
   // Like WinINet: a block that does not fit with its NUL is not written.
   if (r.headers.size() + 1 > *length) {
     *length = static_cast<DWORD>(r.headers.size() + 1);
@@ -484,6 +492,49 @@ TEST_F(WebFetchCalls, NoPieceIsReadPastTheCallersDeadline) {
   EXPECT_EQ(Fetch("https://h/", options), "");
   EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "InternetReadFile"), 0);
   EXPECT_EQ(r.calls.back(), "close root");
+}
+
+// Asked for, the answer's status and how its body's reading ended: for a
+// caller that judges the answer (a page is taken only whole). The status is
+// read apart, so a header block too long to be given back still tells it.
+TEST_F(WebFetchCalls, TheStatusAndHowTheBodyEndedAreToldWhenAsked) {
+  struct Case {
+    const char* name;
+    std::string headers;
+    std::size_t bodyBytes, readFailsAt;
+    std::uint64_t deadlineTick;
+    int status;
+    BodyEnd end;
+    std::size_t bodyGiven;
+  };
+  const std::string longBlock = "HTTP/1.1 503 Busy\r\nX: " + std::string(6000, 'x') + "\r\n\r\n";
+  const Case cases[] = {
+      {"whole", "HTTP/1.1 200 OK\r\n\r\n", 3000, 0, 0, 200, BodyEnd::COMPLETE, 3000},
+      {"a read fails", "HTTP/1.1 200 OK\r\n\r\n", 3000, 1400, 0, 200, BodyEnd::READ_FAILED, 1400},
+      {"past the limit", "HTTP/1.1 200 OK\r\n\r\n", PAGE_BYTES_LIMIT + 1, 0, 0, 200, BodyEnd::PAST_LIMIT, 0},
+      {"past the deadline", "HTTP/1.1 200 OK\r\n\r\n", 3000, 0, 1, 200, BodyEnd::PAST_DEADLINE, 0},
+      {"a long block", longBlock, 10, 0, 0, 503, BodyEnd::COMPLETE, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r = Recorder();
+    r.headers = c.headers;
+    r.endless = c.bodyBytes;
+    r.readFailsAt = c.readFailsAt;
+    int status = -1;
+    BodyEnd end = BodyEnd::COMPLETE;
+    WebFetchOptions options;
+    options.status = &status;
+    options.bodyEnd = &end;
+    options.deadlineTick = c.deadlineTick;
+    EXPECT_EQ(WebFetch("https://h/", options, api).size(), c.bodyGiven);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(end, c.end);
+  }
+  // Not asked for, no further query is made.
+  r = Recorder();
+  Fetch("https://h/");
+  EXPECT_EQ(CallsFolded(), FULL_SEQUENCE);
 }
 
 TEST_F(WebFetchCalls, AHeaderBlockThatDoesNotFitStaysBlank) {
