@@ -50,9 +50,8 @@ StatusTip::StatusTip(HWND owner, HWND line, UINT dpi) : line_(line) {
   tool.uId = reinterpret_cast<UINT_PTR>(line_);
   tool.lpszText = const_cast<wchar_t*>(L"");
   SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SetDpi(dpi);
   SetWindowSubclass(line_, LineProcedure, LINE_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(this));
-  Refresh();
+  SetDpi(dpi);  // and the tip's first text
 }
 
 StatusTip::~StatusTip() {

@@ -21,8 +21,6 @@ class StatusTip {
 
   // The tip's font and width follow the window's DPI.
   void SetDpi(UINT dpi);
-  // The tip window (tests read its text through TTM_GETTEXTW).
-  HWND Window() const { return tip_.get(); }
 
  private:
   static LRESULT CALLBACK LineProcedure(HWND line, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,

@@ -11,12 +11,12 @@
 // busy server's "not now" is asked again after a pause (http/PageFetch.h),
 // and a page that still does not come adds no rows and is named in the
 // summary (CollectionSummary.h); a page that does not exist (404, 410) adds
-// no rows and is not named. Reading the next page number
-// waits for the steps queued before it, so a run is never far ahead of the
-// list. Runs started by several clicks may overlap; a page's rows are
-// appended, filled and counted in g_rowBase as one step on the main thread
-// (AppendPackRows), so a row always holds the four cells of one match and
-// g_rowBase counts every row.
+// no rows and is not named. Reading the next page number waits for the
+// steps queued before it, so a run is never far ahead of the list. Runs
+// started by several clicks may overlap; a page's rows are appended, filled
+// and counted in g_rowBase as one step on the main thread (AppendPackRows),
+// so a row always holds the four cells of one match and g_rowBase counts
+// every row.
 #pragma once
 
 #include <windows.h>

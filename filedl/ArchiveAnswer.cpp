@@ -10,6 +10,7 @@
 #include "filedl/TransferLimits.h"
 #include "filedl/ReadWithTimeout.h"
 #include "http/AskAgain.h"
+#include "http/HeaderValues.h"
 #include "text/Text.h"
 #include "win/RunWithin.h"
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "http/HeaderValues.h"
 #include "text/Text.h"
 
 namespace filedl {
@@ -33,21 +34,6 @@ bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent) {
   if (percent == lastPercent) return false;
   lastPercent = percent;
   return percent != 100;
-}
-
-std::optional<std::uint64_t> ContentLengthValue(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  text.remove_prefix(first);
-  text.remove_suffix(text.size() - 1 - text.find_last_not_of(" \t"));
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 std::optional<ContentRange> ContentRangeOf(std::string_view text) {

@@ -23,11 +23,6 @@ std::int32_t SpeedKiBPerSecond(std::int64_t received, std::uint64_t elapsedMs);
 // but not reported (only the completion reports 100).
 bool TakeNewPercent(std::int32_t& lastPercent, std::int32_t percent);
 
-// The body length an answer announces, from the text of its Content-Length
-// header: decimal digits, blanks around them allowed. Nothing for any other
-// text (a sign, a fraction, a second number) or a value beyond 64 bits.
-std::optional<std::uint64_t> ContentLengthValue(std::string_view text);
-
 // A Content-Range value sent with a 206 ("bytes 1000-1999/5000", blanks
 // around the parts allowed, "bytes" in any case): the first and the last byte
 // position of the body in the file, and the file's complete length (nothing

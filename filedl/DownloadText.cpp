@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "http/Whitespace.h"
+#include "http/HeaderValues.h"
 #include "text/FileNames.h"
 #include "text/Text.h"
 

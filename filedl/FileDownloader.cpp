@@ -1,6 +1,5 @@
 #include "filedl/FileDownloader.h"
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -30,13 +29,13 @@ constexpr std::int32_t DEFAULT_ATTEMPTS = 5;
 // when the download cannot go on.
 std::optional<filedl::Answer> AskUntilAnswered(DownloadState& download, std::int32_t attempts, bool resume) {
   const filedl::Asked asked{resume, download.resumeOffset, std::nullopt, {}};
-  const std::int32_t tries = std::clamp(download.limits.askAgainTimes, 0, ASK_AGAIN_TIMES);
   for (;;) {
     filedl::Asking asking = filedl::AskForTheFile(std::move(download.internet), download.url, attempts, asked,
                                                   filedl::LimitInMilliseconds(download.limits.chunkSeconds));
     if (asking.outcome == filedl::Asking::FILE) return std::move(asking.answer);
-    if (asking.outcome != filedl::Asking::NOT_NOW || download.askedAgain >= tries) return std::nullopt;
-    const auto pause = PauseBeforeAskingAgain(download.askedAgain, asking.askedWaitMs);
+    if (asking.outcome != filedl::Asking::NOT_NOW) return std::nullopt;
+    const auto pause =
+        PauseBeforeAskingForTheFileAgain(download.limits, download.askedAgain, asking.askedWaitMs);
     if (!pause) return std::nullopt;
     ++download.askedAgain;
     win::PauseDispatching(*pause);

@@ -21,10 +21,10 @@
 // first request's pauses are the caller's (Download dispatches its messages
 // meanwhile), those of the transfer are the transfer thread's; before each
 // pause before a request for the rest the callback is told where the
-// transfer stands, and a 0 then cancels it. A 206 of all the rest of the same file is appended, a
-// 200 of the whole file starts the file over; anything else ends the
-// transfer as a failed one, and so does a transfer still cut short after
-// the last try.
+// transfer stands, and a 0 then cancels it. A 206 of all the rest of the
+// same file is appended, a 200 of the whole file starts the file over;
+// anything else ends the transfer as a failed one, and so does a transfer
+// still cut short after the last try.
 //
 // The finished file is flushed to the disk and goes into place by a rename
 // in its own folder, replacing an archive of the same name only whole. One

@@ -5,7 +5,9 @@
 // http/AskAgain.h.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "http/AskAgain.h"
 
@@ -32,3 +34,13 @@ struct TransferLimits {
   // the rest of a body cut short together; at most ASK_AGAIN_TIMES.
   std::int32_t askAgainTimes = ASK_AGAIN_TIMES;
 };
+
+// The pause before the file is asked for again when it was asked for again
+// `tried` times already (for both reasons), the last answer having asked for
+// `askedWaitMs`: PauseBeforeAskingAgain within the limits' tries. Nothing
+// when no try is left or the wait asked for is too long.
+inline std::optional<std::uint32_t> PauseBeforeAskingForTheFileAgain(
+    const TransferLimits& limits, int tried, std::optional<std::uint64_t> askedWaitMs) {
+  if (tried >= std::clamp(limits.askAgainTimes, 0, ASK_AGAIN_TIMES)) return std::nullopt;
+  return PauseBeforeAskingAgain(tried, askedWaitMs);
+}

@@ -19,7 +19,6 @@
 // No exception leaves the thread (a progress callback may throw, a buffer may
 // not be had): the transfer then ends as a failed one, with the state ended
 // and the failure report made if no ending was reported yet.
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -158,11 +157,8 @@ class Transfer {
   // or cancelled by the callback.
   bool AskForTheRest() {
     LetTheRequestGo();
-    const std::int32_t tries = std::clamp(limits_.askAgainTimes, 0, ASK_AGAIN_TIMES);
     std::optional<std::uint64_t> askedWaitMs;  // what the last "not now" asked for
-    while (tried_ < tries) {
-      const auto pause = PauseBeforeAskingAgain(tried_, askedWaitMs);
-      if (!pause) break;
+    while (const auto pause = PauseBeforeAskingForTheFileAgain(limits_, tried_, askedWaitMs)) {
       ++tried_;
       // Told before the pause: a cancel then waits out no server's pause
       // (up to a minute) with the downloader held.

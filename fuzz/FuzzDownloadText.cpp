@@ -13,6 +13,7 @@
 #include "SafeNameOracle.h"
 #include "filedl/DownloadMaths.h"
 #include "filedl/DownloadText.h"
+#include "http/HeaderValues.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ void CheckTargetPath(const std::string& pathBytes, const std::string& url,
 }
 
 void CheckContentLength(const std::string& text) {
-  const auto value = filedl::ContentLengthValue(text);
+  const auto value = ContentLengthValue(text);
   if (!value) return;
-  if (filedl::ContentLengthValue(std::to_string(*value)) != value) std::abort();
+  if (ContentLengthValue(std::to_string(*value)) != value) std::abort();
   if (text.find_first_not_of(" \t0123456789") != std::string::npos) std::abort();
   if (filedl::FitsDownloadCounters(*value, 0) != (*value <= 2147483647u)) std::abort();
 }

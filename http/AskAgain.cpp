@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "http/HttpDate.h"
-#include "http/Whitespace.h"
+#include "http/HeaderValues.h"
 
 namespace {
 

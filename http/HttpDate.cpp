@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "http/Whitespace.h"
+#include "http/HeaderValues.h"
 #include "text/Text.h"
 
 namespace {
@@ -94,33 +94,23 @@ bool TakeTime(Reader& r, Fields& f) {
   return true;
 }
 
-// "Sun, 06 Nov 1994 08:49:37 GMT"
-bool ReadPreferred(Reader r, Fields& f) {
-  if (!r.Name(SHORT_DAYS) || !r.Take(',') || !r.Take(' ')) return false;
+// The two forms that write the day before the month, ending in GMT:
+//   "Sun, 06 Nov 1994 08:49:37 GMT"   (the preferred form: short day names,
+//                                      blanks, a four-digit year)
+//   "Sunday, 06-Nov-94 08:49:37 GMT"  (RFC 850: long day names, dashes, a
+//                                      two-digit year)
+template <std::size_t N>
+bool ReadDayFirst(Reader r, Fields& f, const std::array<std::string_view, N>& dayNames, char separator,
+                  std::size_t yearDigits) {
+  if (!r.Name(dayNames) || !r.Take(',') || !r.Take(' ')) return false;
   const auto day = r.Digits(2);
-  if (!day || !r.Take(' ')) return false;
+  if (!day || !r.Take(separator)) return false;
   const auto month = r.Name(MONTHS);
-  if (!month || !r.Take(' ')) return false;
-  const auto year = r.Digits(4);
+  if (!month || !r.Take(separator)) return false;
+  const auto year = r.Digits(yearDigits);
   if (!year || !r.Take(' ') || !TakeTime(r, f)) return false;
   if (!r.Take(' ') || !r.Take('G') || !r.Take('M') || !r.Take('T') || !r.AtEnd()) return false;
-  f.year = *year;
-  f.month = *month + 1;
-  f.day = *day;
-  return true;
-}
-
-// "Sunday, 06-Nov-94 08:49:37 GMT"
-bool ReadRfc850(Reader r, Fields& f) {
-  if (!r.Name(LONG_DAYS) || !r.Take(',') || !r.Take(' ')) return false;
-  const auto day = r.Digits(2);
-  if (!day || !r.Take('-')) return false;
-  const auto month = r.Name(MONTHS);
-  if (!month || !r.Take('-')) return false;
-  const auto year = r.Digits(2);
-  if (!year || !r.Take(' ') || !TakeTime(r, f)) return false;
-  if (!r.Take(' ') || !r.Take('G') || !r.Take('M') || !r.Take('T') || !r.AtEnd()) return false;
-  f.year = *year < 70 ? 2000 + *year : 1900 + *year;
+  f.year = yearDigits == 4 ? *year : *year < 70 ? 2000 + *year : 1900 + *year;
   f.month = *month + 1;
   f.day = *day;
   return true;
@@ -146,7 +136,8 @@ bool ReadAsctime(Reader r, Fields& f) {
 std::optional<std::int64_t> HttpDateSeconds(std::string_view text) {
   text = WithoutBlanks(text);
   Fields f{};
-  if (!ReadPreferred(Reader(text), f) && !ReadRfc850(Reader(text), f) && !ReadAsctime(Reader(text), f))
+  if (!ReadDayFirst(Reader(text), f, SHORT_DAYS, ' ', 4) &&
+      !ReadDayFirst(Reader(text), f, LONG_DAYS, '-', 2) && !ReadAsctime(Reader(text), f))
     return std::nullopt;
   if (f.day < 1 || f.day > DaysInMonth(f.year, f.month) || f.hour > 23 || f.minute > 59) return std::nullopt;
   return DaysSinceEpoch(f.year, f.month, f.day) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;

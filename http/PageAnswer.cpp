@@ -1,7 +1,7 @@
 #include "http/PageAnswer.h"
 
 #include "http/AskAgain.h"
-#include "http/Whitespace.h"
+#include "http/HeaderValues.h"
 
 namespace {
 
@@ -15,18 +15,6 @@ std::string_view LineAt(std::string_view block, std::size_t& at) {
   at = end == std::string_view::npos ? block.size() : end + 1;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
-}
-
-// Decimal digits only, at most what a length can be.
-std::optional<std::uint64_t> LengthValue(std::string_view s) {
-  s = WithoutBlanks(s);
-  if (s.empty() || s.size() > 19) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : s) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value;
 }
 
 }  // namespace
@@ -68,7 +56,7 @@ PageJudgement JudgePage(const PageAnswer& answer, std::size_t longestBody, std::
   if (*status < 200 || *status > 299) return {PageVerdict::REFUSED, std::nullopt};
   const auto length = [&]() -> std::optional<std::uint64_t> {
     const auto value = HeaderOf(headerBlock, "Content-Length");
-    return value ? LengthValue(*value) : std::nullopt;
+    return value ? ContentLengthValue(*value) : std::nullopt;
   }();
   if (answer.bodyEnd == BodyEnd::PAST_LIMIT || (length && *length > longestBody))
     return {PageVerdict::REFUSED, std::nullopt};

@@ -15,17 +15,8 @@ std::int64_t ClockSeconds() { return static_cast<std::int64_t>(std::time(nullptr
 }  // namespace
 
 FetchedPage FetchPage(const std::string& url) {
-  return AskForPage(
-      [&url] {
-        PageAnswer answer;
-        WebFetchOptions options;
-        options.responseHeaders = &answer.headers;
-        options.status = &answer.status;
-        options.bodyEnd = &answer.bodyEnd;
-        answer.body = WebFetch(url, options);
-        return answer;
-      },
-      [](std::uint32_t ms) { Sleep(ms); }, ClockSeconds, PAGE_BYTES_LIMIT);
+  return AskForPage([&url] { return WebFetchAnswer(url); }, [](std::uint32_t ms) { Sleep(ms); }, ClockSeconds,
+                    PAGE_BYTES_LIMIT);
 }
 
 FetchedPage FetchPageWithin(const std::string& url, std::uint32_t limitMs) {

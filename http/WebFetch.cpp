@@ -176,6 +176,17 @@ ByteSet WebFetch(const std::string& url, const WebFetchOptions& options, const W
   return std::move(response.body);
 }
 
+PageAnswer WebFetchAnswer(const std::string& url, std::uint64_t deadlineTick) {
+  PageAnswer answer;
+  WebFetchOptions options;
+  options.deadlineTick = deadlineTick;
+  options.responseHeaders = &answer.headers;
+  options.status = &answer.status;
+  options.bodyEnd = &answer.bodyEnd;
+  answer.body = WebFetch(url, options);
+  return answer;
+}
+
 ByteSet WebFetch(const std::string& url, const WebFetchOptions& options) {
   const WinInetApi* api = SystemWinInet();
   if (api == nullptr) return {};

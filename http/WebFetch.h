@@ -66,6 +66,11 @@ struct WebFetchOptions {
 // The complete response body; empty when nothing was read.
 ByteSet WebFetch(const std::string& url, const WebFetchOptions& options = {});
 
+// WebFetch(url) with every option but the deadline (0: none) left as it is,
+// giving back what a caller that judges the answer needs: the body, the
+// header block, the status and how the body's reading ended.
+PageAnswer WebFetchAnswer(const std::string& url, std::uint64_t deadlineTick = 0);
+
 // The same through the given table of WinINet functions (http/WinInetApi.h):
 // the one above passes the system's, a test one that records every call.
 struct WinInetApi;

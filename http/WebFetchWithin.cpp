@@ -21,16 +21,7 @@ PageAnswer WebFetchAnswerWithin(const std::string& url, std::uint32_t limitMs) {
   // would come has nobody to take it.
   const std::uint64_t deadlineTick = GetTickCount64() + limitMs;
   return win::RunWithin(PageFetchPlaces().Take(PageServer(url)), limitMs,
-                        [url, deadlineTick] {
-                          PageAnswer answer;
-                          WebFetchOptions options;
-                          options.deadlineTick = deadlineTick;
-                          options.responseHeaders = &answer.headers;
-                          options.status = &answer.status;
-                          options.bodyEnd = &answer.bodyEnd;
-                          answer.body = WebFetch(url, options);
-                          return answer;
-                        })
+                        [url, deadlineTick] { return WebFetchAnswer(url, deadlineTick); })
       .value_or(PageAnswer{});
 }
 

@@ -33,6 +33,7 @@ std::string PageServer(const std::string& url);
 // (the caller's messages are dispatched meanwhile), its server holds all its
 // places, or no thread could be started.
 ByteSet WebFetchWithin(const std::string& url, std::uint32_t limitMs);
-// The same with the answer's raw header block (WebFetch's responseHeaders);
-// both empty when no answer came within the limit.
+// The same as WebFetchAnswer gives it back (the body, the header block, the
+// status, how the body's reading ended); an empty answer (no status, no
+// header block) when none came within the limit.
 PageAnswer WebFetchAnswerWithin(const std::string& url, std::uint32_t limitMs);

@@ -126,7 +126,9 @@ TEST(ArchiveNotNow, GivenUpAfterThreeMoreTriesOrAnHoursWait) {
     EXPECT_EQ(FileDownloader().Download(probe::Record, c.url, target, 0, false, c.limits),
               DownloadStart::FAILED);
     const ULONGLONG took = GetTickCount64() - started;
-    EXPECT_GE(took, c.atLeastMs);
+    if (c.atLeastMs > 0) {
+      EXPECT_GE(took, c.atLeastMs) << "the pauses were not waited";
+    }
     EXPECT_LE(took, c.atMostMs);
     EXPECT_FALSE(DownloadRunning());
     EXPECT_TRUE(probe::Reports().empty());

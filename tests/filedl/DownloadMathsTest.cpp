@@ -64,32 +64,6 @@ TEST(TakeNewPercent, ReportsEachNewPercentButHundred) {
   EXPECT_TRUE(filedl::TakeNewPercent(last, 101));
 }
 
-TEST(ContentLength, OnlyPlainDecimalNumbersAreLengths) {
-  struct Case {
-    const char* text;
-    std::optional<std::uint64_t> value;
-  };
-  const Case cases[] = {
-      {"0", 0},
-      {"65536", 65536},
-      {" 2147483648 ", 2147483648u},
-      {"\t4294967295", 4294967295u},
-      {"4294967296", 4294967296u},  // beyond 32 bits: read, not wrapped
-      {"0000000000000000000000012", 12},
-      {"18446744073709551615", 18446744073709551615u},
-      {"18446744073709551616", std::nullopt},  // beyond 64 bits
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"-1", std::nullopt},
-      {"+5", std::nullopt},
-      {"12abc", std::nullopt},
-      {"1 2", std::nullopt},
-      {"1.5", std::nullopt},
-      {"0x10", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(filedl::ContentLengthValue(c.text), c.value) << "'" << c.text << "'";
-}
-
 // What a 206 says it sends: where its body begins and ends in the file, and
 // the file's length.
 TEST(ContentRange, TheRangeSentAndTheFilesLength) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "http/AskAgain.h"
+#include "http/HeaderValues.h"
 #include "http/HttpDate.h"
 #include "http/PageAnswer.h"
 
@@ -95,6 +96,32 @@ TEST(AskAgain, PausesAreTheAnswersOrOneTwoFourSecondsAndNeverPastAMinute) {
   EXPECT_EQ(PauseBeforeAskingAgain(0, 2500u), 2500u);
   EXPECT_EQ(PauseBeforeAskingAgain(2, 0u), 0u);
   EXPECT_EQ(PauseBeforeAskingAgain(3, 1000u), std::nullopt);
+}
+
+TEST(ContentLength, OnlyPlainDecimalNumbersAreLengths) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"65536", 65536},
+      {" 2147483648 ", 2147483648u},
+      {"\t4294967295", 4294967295u},
+      {"4294967296", 4294967296u},  // beyond 32 bits: read, not wrapped
+      {"0000000000000000000000012", 12},
+      {"18446744073709551615", 18446744073709551615u},
+      {"18446744073709551616", std::nullopt},  // beyond 64 bits
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1 2", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ContentLengthValue(c.text), c.value) << "'" << c.text << "'";
 }
 
 TEST(PageAnswer, StatusAndHeadersOfARawBlock) {
